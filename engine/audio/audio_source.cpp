@@ -1,0 +1,42 @@
+#include "engine/audio/audio_source.h"
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+void AudioSource::trace(const char* what) const {
+    Trace& t = current().trace;
+    if (t.is_open()) t.emit("sound", {{"object", object().name()}, {"what", what}});
+}
+
+void AudioSource::awake() {
+    if (play_on_awake && enabled()) play();
+}
+
+void AudioSource::play() {
+    // A disabled source, or one on an inactive object, cannot play.
+    if (!is_active_and_enabled()) return;
+    playing_ = true;
+    ends_at_ = current().time.now() + length;
+    trace("play");
+}
+
+void AudioSource::stop() {
+    if (!playing_) return;
+    playing_ = false;
+    trace("stop");
+}
+
+void AudioSource::set_mute(bool mute) {
+    if (mute_ == mute) return;
+    mute_ = mute;
+    trace(mute ? "mute" : "unmute");
+}
+
+void AudioSource::update() {
+    if (playing_ && !loop && current().time.now() + 1e-9 >= ends_at_) playing_ = false;
+}
+
+void AudioSource::on_disable() { playing_ = false; }
+
+}  // namespace engine

@@ -1,0 +1,149 @@
+#pragma once
+// A scene object: a name, a tag, an active flag, a place in the hierarchy, a transform and
+// components. The scene owns every object; everything else refers to one through Ref<Object>
+// or, within one call, a raw pointer.
+//
+// Transforms are local (position, rotation, scale relative to the parent); world values are
+// worked out through the parents on each read, which keeps writes cheap and makes attaching
+// and detaching a matter of re-expressing the local pose.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+
+class Object {
+public:
+    Object(Scene& scene, std::string name);
+    ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectId id() const { return id_; }
+    Scene& scene() const { return *scene_; }
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    std::string tag;
+
+    // Active flags. is_active() is the flag of the object and all its parents together.
+    bool active_self() const { return active_; }
+    bool is_active() const;
+    void set_active(bool active);
+    // Sets the flag of an object that has not been activated yet (the loader, templates).
+    void set_initial_active(bool active) { active_ = active; }
+
+    // Hierarchy.
+    Object* parent() const { return parent_; }
+    const std::vector<Object*>& children() const { return children_; }
+    // Re-parents, keeping the world pose (null detaches to the scene root).
+    void attach_to(Object* parent);
+    void detach() { attach_to(nullptr); }
+    Object* find_child(std::string_view name) const;      // direct child by name
+    std::string path() const;                              // "Player/MainCamera"
+
+    // Transform, local.
+    Vec3 local_position{0.0f};
+    Quat local_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 local_scale{1.0f};
+
+    // Transform, world.
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossy_scale() const;
+    void set_position(Vec3 world);
+    void set_rotation(Quat world);
+    Vec3 forward() const { return rotation() * forward_axis; }
+    Vec3 right() const { return rotation() * right_axis; }
+    Vec3 up() const { return rotation() * up_axis; }
+    void translate(Vec3 world_delta) { set_position(position() + world_delta); }
+    void rotate_around(Vec3 point, Vec3 axis, float degrees);
+    void look_at(Vec3 point);
+    Vec3 transform_point(Vec3 local) const;                // local point to world
+    Vec3 inverse_transform_point(Vec3 world) const;
+
+    // Components (owned).
+    template <typename T>
+    T* get_component() const;
+    template <typename T>
+    T* get_component_in_children() const;                  // this object first, then depth first
+    template <typename T>
+    T* get_component_in_parent() const;                    // this object first, then upwards
+    template <typename T>
+    void get_components_in_children(std::vector<T*>& out) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component& add_component(std::unique_ptr<Component> component);
+    template <typename T, typename... Args>
+    T& add_component(Args&&... args) {
+        return static_cast<T&>(add_component(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+
+    bool is_destroyed() const { return destroyed_; }
+
+private:
+    friend class Scene;
+    void set_parent_raw(Object* parent);
+    void notify_active_changed(bool was_active);
+
+    Scene* scene_;
+    ObjectId id_;
+    std::string name_;
+    bool active_ = true;
+    bool destroyed_ = false;
+    Object* parent_ = nullptr;
+    std::vector<Object*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+template <typename T>
+Ref<T>::Ref(T* target) : target_(target) {
+    if (!target) return;
+    if constexpr (std::is_base_of_v<Object, T>)
+        id_ = target->id();
+    else
+        id_ = target->object().id();
+}
+
+template <typename T>
+T* Object::get_component() const {
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <typename T>
+T* Object::get_component_in_children() const {
+    if (T* t = get_component<T>()) return t;
+    for (Object* child : children_)
+        if (T* t = child->get_component_in_children<T>()) return t;
+    return nullptr;
+}
+
+template <typename T>
+T* Object::get_component_in_parent() const {
+    for (const Object* o = this; o; o = o->parent())
+        if (T* t = o->get_component<T>()) return t;
+    return nullptr;
+}
+
+template <typename T>
+void Object::get_components_in_children(std::vector<T*>& out) const {
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (Object* child : children_) child->get_components_in_children(out);
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#include "engine/core/routine.h"
+
+#include <algorithm>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+void WaitSeconds::await_suspend(Routine::handle h) const noexcept {
+    const Time& time = current().time;
+    auto& p = h.promise();
+    p.resume_at = time.now() + duration;
+    p.wait_frame = time.frame();
+    p.waiting = true;
+}
+
+RoutineScheduler::~RoutineScheduler() { end_all(); sweep(); }
+
+void RoutineScheduler::add(Routine::handle h, Behaviour* owner) {
+    if (!owner->object().is_active()) {
+        h.destroy();
+        return;
+    }
+    entries_.push_back(Entry{h, owner, owner->object().id(), false});
+}
+
+void RoutineScheduler::resume_due(double now, std::int64_t frame) {
+    // Sequences started while this step runs are appended and wait for a later frame.
+    resuming_ = true;
+    std::size_t count = entries_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry& e = entries_[i];
+        if (e.ended) continue;
+        if (!detail::object_table().find(e.object) || !e.owner->object().is_active()) {
+            e.ended = true;
+            continue;
+        }
+        auto& p = e.handle.promise();
+        if (p.wait_frame >= frame || now + 1e-9 < p.resume_at) continue;
+        Routine::handle h = e.handle;
+        p.waiting = false;
+        h.resume();
+        // entries_ may have grown; re-take the entry by index.
+        if (h.done()) entries_[i].ended = true;
+    }
+    resuming_ = false;
+    sweep();
+}
+
+void RoutineScheduler::end_inactive() {
+    for (Entry& e : entries_)
+        if (!e.ended && (!detail::object_table().find(e.object) || !e.owner->object().is_active())) e.ended = true;
+    if (!resuming_) sweep();
+}
+
+void RoutineScheduler::end_owned_by(const Behaviour* owner) {
+    for (Entry& e : entries_)
+        if (e.owner == owner) e.ended = true;
+    if (!resuming_) sweep();
+}
+
+void RoutineScheduler::end_owned_by_object(const Object* object) {
+    for (Entry& e : entries_)
+        if (e.object == object->id()) e.ended = true;
+    if (!resuming_) sweep();
+}
+
+void RoutineScheduler::end_all() {
+    for (Entry& e : entries_) e.ended = true;
+    if (!resuming_) sweep();
+}
+
+void RoutineScheduler::sweep() {
+    // A sequence that ends itself (by deactivating its own object) is still on the stack; it
+    // is destroyed here, after it has suspended, never while it runs.
+    auto it = std::remove_if(entries_.begin(), entries_.end(), [](Entry& e) {
+        if (!e.ended) return false;
+        e.handle.destroy();
+        return true;
+    });
+    entries_.erase(it, entries_.end());
+}
+
+}  // namespace engine

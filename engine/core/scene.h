@@ -1,0 +1,131 @@
+#pragma once
+// A scene: the objects of one screen, the behaviours on them, their running sequences and the
+// screen's modules (physics world, navigation), torn down together when the screen ends.
+//
+// Mid-frame changes are safe: objects created during a step join the lists at their end and
+// are not visited by the step that is running; destroy() only marks, and marked objects are
+// deleted at the end of the current step (end_step).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class Behaviour;
+class Engine;
+
+// A per-screen engine module with its place in the frame (physics, navigation, ...).
+class SceneModule {
+public:
+    virtual ~SceneModule() = default;
+    virtual void on_component_added(Component&) {}
+    virtual void on_component_removed(Component&) {}
+    // After every object of a freshly loaded screen exists and is wired.
+    virtual void on_scene_loaded() {}
+    virtual void fixed_step(float) {}                       // frame step 4, after fixed_update
+    virtual void move_agents(float) {}                      // frame step 7
+};
+
+// The sequences of a scene, each tied to the behaviour (and object) that started it.
+class RoutineScheduler {
+public:
+    ~RoutineScheduler();
+    void add(Routine::handle h, Behaviour* owner);
+    // Resumes every sequence whose wait has ended (frame step 6).
+    void resume_due(double now, std::int64_t frame);
+    // Ends the sequences of behaviours whose object is no longer active, or of one behaviour.
+    void end_inactive();
+    void end_owned_by(const Behaviour* owner);
+    void end_owned_by_object(const Object* object);
+    void end_all();
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        Routine::handle handle;
+        Behaviour* owner;
+        ObjectId object;
+        bool ended;
+    };
+    void sweep();
+    std::vector<Entry> entries_;
+    bool resuming_ = false;
+};
+
+struct SceneSettings {
+    Vec3 ambient{0.5f, 0.5f, 0.5f};        // ambient sky colour, 0..1
+};
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string screen);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return *engine_; }
+    const std::string& screen() const { return screen_; }
+
+    // Creates an object (active) under `parent` or at the root. Its behaviours get awake and
+    // on_enable when activate_new(object) runs (the loader and instantiate do that).
+    Object& create_object(std::string name, Object* parent = nullptr);
+    // Runs awake/on_enable for a freshly created subtree that is active in the hierarchy.
+    void activate_new(Object& root);
+    void destroy(Object& object);                       // takes effect at end_step
+
+    // Lookups: first match in creation order; null when absent.
+    Object* find(std::string_view name) const;
+    Object* find_path(std::string_view path) const;     // "Player/MainCamera"
+    Object* find_with_tag(std::string_view tag) const;
+    void find_all_with_tag(std::string_view tag, std::vector<Object*>& out) const;
+    const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
+    const std::vector<Object*>& roots() const { return roots_; }
+
+    // The frame's steps for scripts (the engine's frame loop calls them in order).
+    void run_starts();
+    void run_fixed_updates();
+    void run_updates();
+    void end_step();                                    // deletes what destroy() marked
+
+    RoutineScheduler& routines() { return routines_; }
+    SceneSettings settings;
+
+    void add_module(std::unique_ptr<SceneModule> module);
+    template <typename T>
+    T* find_module() const {
+        for (const auto& m : modules_)
+            if (auto* t = dynamic_cast<T*>(m.get())) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<SceneModule>>& modules() const { return modules_; }
+
+    // Hooks used by Object and Component.
+    void component_added(Component& component);
+    void object_active_changed(Object& object, bool now_active);
+    void behaviour_enabled_changed(Behaviour& behaviour);
+    void root_changed(Object& object, bool is_root);
+
+private:
+    void awake_and_enable(Behaviour& b);
+    void send_disable(Behaviour& b);
+    void delete_marked();
+
+    Engine* engine_;
+    std::string screen_;
+    std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<Object*> roots_;
+    std::vector<Behaviour*> behaviours_;
+    std::vector<std::unique_ptr<SceneModule>> modules_;
+    RoutineScheduler routines_;
+    bool has_marked_ = false;
+    bool tearing_down_ = false;
+};
+
+}  // namespace engine

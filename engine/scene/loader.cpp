@@ -1,0 +1,259 @@
+#include "engine/scene/loader.h"
+
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/object.h"
+#include "engine/core/scene.h"
+#include "engine/scene/registry.h"
+
+namespace engine {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Keeps each object's description so that instantiate() can copy it later.
+class SceneSource : public SceneModule {
+public:
+    json document;
+    std::unordered_map<std::uint64_t, const json*> descriptions;
+
+    static std::uint64_t key(ObjectId id) { return (std::uint64_t(id.index) << 32) | id.generation; }
+};
+
+struct Pending {
+    Component* component;
+    const ComponentType* type;
+    const json* description;
+    Object* object;
+};
+
+class Builder {
+public:
+    Builder(Scene& scene, std::string file) : scene_(scene), file_(std::move(file)) {}
+
+    [[noreturn]] void fail(const Object* object, const std::string& where, const std::string& what) const {
+        std::string message = "scene \"" + file_ + "\"";
+        if (object) message += ", object \"" + object->path() + "\"";
+        if (!where.empty()) message += ", " + where;
+        throw SceneError{message + ": " + what};
+    }
+
+    Object& create(const json& d, Object* parent, SceneSource* source) {
+        if (!d.is_object()) fail(parent, "", "expected an object description, found " + detail::describe(d));
+        auto name_it = d.find("name");
+        if (name_it == d.end() || !name_it->is_string() || name_it->get<std::string>().empty())
+            fail(parent, "", "an object without a \"name\"");
+        Object& o = scene_.create_object(name_it->get<std::string>(), parent);
+        created_.push_back(&o);
+        if (source) source->descriptions[SceneSource::key(o.id())] = &d;
+        for (auto it = d.begin(); it != d.end(); ++it) {
+            const std::string& k = it.key();
+            const json& v = it.value();
+            try {
+                if (k == "name" || k == "components" || k == "children") continue;
+                if (k == "tag") {
+                    if (!v.is_string()) throw SceneError{"expected a text, found " + detail::describe(v)};
+                    o.tag = v.get<std::string>();
+                } else if (k == "active") {
+                    if (!v.is_boolean()) throw SceneError{"expected true or false, found " + detail::describe(v)};
+                    o.set_initial_active(v.get<bool>());
+                } else if (k == "position") {
+                    o.local_position = detail::json_vector<3>(v, "a list of 3 numbers");
+                } else if (k == "rotation") {
+                    o.local_rotation = from_euler_degrees(detail::json_vector<3>(v, "a list of 3 angles in degrees"));
+                } else if (k == "scale") {
+                    o.local_scale = detail::json_vector<3>(v, "a list of 3 numbers");
+                } else {
+                    throw SceneError{"unknown key; expected name, tag, active, position, rotation, scale, components or children"};
+                }
+            } catch (SceneError& e) {
+                fail(&o, "key \"" + k + "\"", e.message);
+            }
+        }
+        if (auto c = d.find("components"); c != d.end()) {
+            if (!c->is_array()) fail(&o, "key \"components\"", "expected a list, found " + detail::describe(*c));
+            for (const json& cd : *c) add_component(o, cd);
+        }
+        if (auto ch = d.find("children"); ch != d.end()) {
+            if (!ch->is_array()) fail(&o, "key \"children\"", "expected a list, found " + detail::describe(*ch));
+            for (const json& child : *ch) create(child, &o, source);
+        }
+        return o;
+    }
+
+    void add_component(Object& o, const json& cd) {
+        if (!cd.is_object()) fail(&o, "components", "expected a component description, found " + detail::describe(cd));
+        auto t = cd.find("type");
+        if (t == cd.end() || !t->is_string()) fail(&o, "components", "a component without a \"type\"");
+        const ComponentType* type = registry().find(t->get<std::string>());
+        if (!type) fail(&o, "component \"" + t->get<std::string>() + "\"", "unknown component type");
+        for (auto it = cd.begin(); it != cd.end(); ++it)
+            if (it.key() != "type" && !type->find_field(it.key()))
+                fail(&o, "component " + type->name + ", field \"" + it.key() + "\"",
+                     "unknown field; " + type->name + " has " + field_list(*type));
+        auto component = type->create();
+        component->set_type(type);
+        Component& c = o.add_component(std::move(component));
+        pending_.push_back({&c, type, &cd, &o});
+    }
+
+    static std::string field_list(const ComponentType& type) {
+        if (type.fields.empty()) return "no fields";
+        std::string s;
+        for (const auto& f : type.fields) s += (s.empty() ? "" : ", ") + f.name;
+        return s;
+    }
+
+    void wire(ReferenceResolver& resolver) {
+        for (const Pending& p : pending_) {
+            for (auto it = p.description->begin(); it != p.description->end(); ++it) {
+                if (it.key() == "type") continue;
+                const FieldInfo* f = p.type->find_field(it.key());
+                try {
+                    f->load(*p.component, it.value(), resolver);
+                } catch (SceneError& e) {
+                    fail(p.object, "component " + p.type->name + ", field \"" + f->name + "\"", e.message);
+                } catch (json::exception& e) {
+                    fail(p.object, "component " + p.type->name + ", field \"" + f->name + "\"",
+                         "expected " + f->expected + " (" + e.what() + ")");
+                }
+            }
+        }
+    }
+
+    void check_unique_names() const {
+        if (!unique_required_) return;
+        std::unordered_map<std::string, const Object*> seen;
+        for (const Object* o : created_) {
+            auto [it, fresh] = seen.emplace(o->name(), o);
+            if (!fresh) fail(o, "", "the name is used twice in the screen (also \"" + it->second->path() + "\")");
+        }
+    }
+
+    Scene& scene_;
+    std::string file_;
+    std::vector<Object*> created_;
+    std::vector<Pending> pending_;
+    bool unique_required_ = true;
+};
+
+class SceneResolver : public ReferenceResolver {
+public:
+    explicit SceneResolver(Scene& scene) : scene_(scene) {}
+    Object* resolve(const std::string& path) override {
+        if (Object* o = scene_.find_path(path)) return o;
+        if (path.find('/') == std::string::npos) return scene_.find(path);
+        return nullptr;
+    }
+
+private:
+    Scene& scene_;
+};
+
+// Inside a copy, references to the template's own subtree point at the copy's objects.
+class CopyResolver : public ReferenceResolver {
+public:
+    CopyResolver(Scene& scene, std::unordered_map<const Object*, Object*> map) : base_(scene), map_(std::move(map)) {}
+    Object* resolve(const std::string& path) override {
+        Object* o = base_.resolve(path);
+        auto it = map_.find(o);
+        return it != map_.end() ? it->second : o;
+    }
+
+private:
+    SceneResolver base_;
+    std::unordered_map<const Object*, Object*> map_;
+};
+
+void map_copy(const Object& from, Object& to, std::unordered_map<const Object*, Object*>& map) {
+    map[&from] = &to;
+    for (std::size_t i = 0; i < from.children().size() && i < to.children().size(); ++i)
+        map_copy(*from.children()[i], *to.children()[i], map);
+}
+
+}  // namespace
+
+LoadResult load_scene(Scene& scene, const std::string& text, const std::string& file_label) {
+    auto source = std::make_unique<SceneSource>();
+    SceneSource* src = source.get();
+    try {
+        src->document = json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (json::parse_error& e) {
+        return {false, "scene \"" + file_label + "\": not valid JSON (" + e.what() + ")"};
+    }
+    Builder builder(scene, file_label);
+    try {
+        const json& doc = src->document;
+        if (!doc.is_object()) throw SceneError{"scene \"" + file_label + "\": expected an object with \"objects\""};
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
+            if (it.key() == "objects") continue;
+            if (it.key() == "settings") {
+                for (auto s = it->begin(); s != it->end(); ++s) {
+                    if (s.key() == "ambient") {
+                        try {
+                            scene.settings.ambient = detail::json_vector<3>(s.value(), "a list of 3 numbers");
+                        } catch (SceneError& e) {
+                            throw SceneError{"scene \"" + file_label + "\", settings, \"ambient\": " + e.message};
+                        }
+                    } else {
+                        throw SceneError{"scene \"" + file_label + "\", settings: unknown key \"" + s.key() + "\""};
+                    }
+                }
+                continue;
+            }
+            throw SceneError{"scene \"" + file_label + "\": unknown key \"" + it.key() + "\"; expected objects or settings"};
+        }
+        auto objects = doc.find("objects");
+        if (objects == doc.end() || !objects->is_array())
+            throw SceneError{"scene \"" + file_label + "\": expected a list under \"objects\""};
+        std::vector<Object*> roots;
+        for (const json& d : *objects) roots.push_back(&builder.create(d, nullptr, src));
+        builder.check_unique_names();
+        SceneResolver resolver(scene);
+        builder.wire(resolver);
+        scene.add_module(std::move(source));
+        for (auto& m : scene.modules()) m->on_scene_loaded();
+        for (Object* r : roots) scene.activate_new(*r);
+        scene.end_step();
+    } catch (SceneError& e) {
+        return {false, e.message};
+    }
+    return {};
+}
+
+LoadResult load_scene_file(Scene& scene, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {false, "scene \"" + path + "\": cannot be read"};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return load_scene(scene, text.str(), path);
+}
+
+Object* instantiate(Scene& scene, const Object& source, Object* parent) {
+    SceneSource* src = scene.find_module<SceneSource>();
+    if (!src) return nullptr;
+    auto it = src->descriptions.find(SceneSource::key(source.id()));
+    if (it == src->descriptions.end()) return nullptr;
+    Builder builder(scene, "copy of " + source.path());
+    builder.unique_required_ = false;
+    try {
+        Object& copy = builder.create(*it->second, parent, nullptr);
+        copy.local_position = source.local_position;
+        copy.local_rotation = source.local_rotation;
+        copy.local_scale = source.local_scale;
+        copy.set_initial_active(source.active_self());
+        std::unordered_map<const Object*, Object*> map;
+        map_copy(source, copy, map);
+        CopyResolver resolver(scene, std::move(map));
+        builder.wire(resolver);
+        scene.activate_new(copy);
+        return &copy;
+    } catch (SceneError&) {
+        return nullptr;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// Scene files: wiring of fields and references, and refusing bad files with a precise message.
+
+#include "engine/core/scene.h"
+#include "engine/scene/loader.h"
+#include "engine/ui/ui.h"
+#include "support/engine_fixture.h"
+#include "tests/engine/core/probe.h"
+
+namespace {
+
+using test::Probe;
+
+class Loader : public test::EngineFixture {
+protected:
+    Loader() { test::register_probe(); }
+    std::string error_of(const std::string& text) {
+        std::string error;
+        EXPECT_FALSE(engine.open_scene_text(text, "bad.json", &error));
+        return error;
+    }
+};
+
+TEST_F(Loader, WiresValuesAndReferencesByPathOrUniqueName) {
+    load(R"({"objects": [
+      // comments are allowed
+      {"name": "Player", "tag": "Player", "position": [1, 2, 3], "rotation": [0, 90, 0], "children": [
+        {"name": "MainCamera", "position": [0, 0.7, 0]}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "go", "components": [{"type": "Button"}]}]},
+      {"name": "p", "components": [{"type": "Probe", "label": "x", "speed": 2.5, "count": 3, "flag": true,
+        "offset": [1, 0, -1], "target": "Player/MainCamera", "targets": ["go", "Player", null]}]}
+    ]})");
+    Probe& p = *object("p").get_component<Probe>();
+    EXPECT_EQ(p.label, "x");
+    EXPECT_FLOAT_EQ(p.speed, 2.5f);
+    EXPECT_EQ(p.count, 3);
+    EXPECT_TRUE(p.flag);
+    EXPECT_EQ(p.offset, engine::Vec3(1, 0, -1));
+    EXPECT_EQ(p.target.get(), &object("MainCamera"));
+    ASSERT_EQ(p.targets.size(), 3u);
+    EXPECT_EQ(p.targets[0].get(), &object("go"));
+    EXPECT_FALSE(p.targets[2]);
+    engine::Vec3 camera = object("MainCamera").position();
+    EXPECT_NEAR(camera.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(camera.y, 2.7f, 1e-5f);
+    EXPECT_EQ(object("Player").tag, "Player");
+    engine::Vec3 facing = object("Player").forward();
+    EXPECT_NEAR(facing.x, 1.0f, 1e-5f) << "yaw 90 faces +x";
+}
+
+TEST_F(Loader, RefusesABadFileSayingWhatAndWhere) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
+         R"(scene "bad.json", object "a", component "Nope": unknown component type)"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "sped": 1}]}]})",
+         R"(scene "bad.json", object "a", component Probe, field "sped": unknown field)"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "speed": "fast"}]}]})",
+         R"(scene "bad.json", object "a", component Probe, field "speed": expected a number, found the text "fast")"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": 1.5}]}]})",
+         R"(field "count": expected a whole number, found the number 1.5)"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "target": "ghost"}]}]})",
+         R"(scene "bad.json", object "a", component Probe, field "target": no object named "ghost")"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "targets": ["a", 3]}]}]})",
+         R"(field "targets": item 1: expected an object path, found the number 3)"},
+        {R"({"objects": [{"name": "a"}, {"name": "b", "children": [{"name": "a"}]}]})",
+         R"(object "b/a": the name is used twice in the screen (also "a"))"},
+        {R"({"objects": [{"name": "a", "position": [1, 2]}]})",
+         R"(object "a", key "position": expected a list of 3 numbers, found a list of 2)"},
+        {R"({"objects": [{"name": "a", "colour": 1}]})", R"(object "a", key "colour": unknown key)"},
+        {R"({"objects": [{"tag": "x"}]})", R"(scene "bad.json": an object without a "name")"},
+        {R"({"objects": [{"name": "a"}])", R"(scene "bad.json": not valid JSON)"},
+        {R"({"things": []})", R"(scene "bad.json": unknown key "things")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error = error_of(c.text);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(engine.scene(), nullptr) << "nothing half-wired is left";
+    }
+}
+
+TEST_F(Loader, InstantiateCopiesAnObjectWithReferencesIntoTheCopy) {
+    load(R"({"objects": [
+      {"name": "template", "active": false, "components": [{"type": "Probe", "label": "t", "target": "template/leg"}],
+       "children": [{"name": "leg"}]},
+      {"name": "elsewhere"}
+    ]})");
+    test::journal().clear();
+    engine::Object& source = object("template");
+    engine::Object* copy = engine::instantiate(*engine.scene(), source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->active_self()) << "a copy of an inactive template starts inactive";
+    copy->set_active(true);
+    EXPECT_EQ(test::journal(), (std::vector<std::string>{"t.awake", "t.on_enable"}));
+    Probe& p = *copy->get_component<Probe>();
+    ASSERT_EQ(copy->children().size(), 1u);
+    EXPECT_EQ(p.target.get(), copy->children()[0]);
+    EXPECT_NE(p.target.get(), &object("leg"));
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+list(APPEND TEST_SOURCES tests/engine/platform/links_test.cpp)
