@@ -1,0 +1,196 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string_view>
+#include <system_error>
+
+namespace app {
+
+namespace {
+
+template <typename T>
+std::optional<T> parse_whole(std::string_view word) {
+    T value{};
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec != std::errc{} || end != word.data() + word.size() || word.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> parse_real(std::string_view word) {
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec != std::errc{} || end != word.data() + word.size() || word.empty() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Options that take a value, and those that do not.
+const std::set<std::string_view> valued = {"--screen",     "--seed",   "--prefs", "--fps",      "--seconds",
+                                           "--frames",     "--script", "--trace", "--platform", "--nights",
+                                           "--screenshot", "--at",     "--map"};
+const std::set<std::string_view> flags = {"--headless", "--autoplay", "--help"};
+
+std::string set_value(Options& o, std::string_view name, const std::string& value) {
+    auto bad = [&](const char* expected) { return std::string(name) + ": \"" + value + "\" is not " + expected; };
+    if (name == "--screen") {
+        if (value.empty()) return bad("a screen name");
+        o.screen = value;
+    } else if (name == "--seed") {
+        auto v = parse_whole<std::uint32_t>(value);
+        if (!v) return bad("a whole number from 0 to 4294967295");
+        o.seed = *v;
+    } else if (name == "--prefs") {
+        if (value.empty()) return bad("a file name");
+        o.prefs_path = value;
+    } else if (name == "--fps") {
+        auto v = parse_whole<int>(value);
+        if (!v || *v < 1 || *v > 1000) return bad("a whole number of frames a second from 1 to 1000");
+        o.fps = *v;
+    } else if (name == "--seconds") {
+        auto v = parse_real(value);
+        if (!v || *v < 0) return bad("a number of seconds (0 or more)");
+        o.seconds = *v;
+    } else if (name == "--frames") {
+        auto v = parse_whole<std::int64_t>(value);
+        if (!v || *v < 0) return bad("a whole number of frames (0 or more)");
+        o.frames = *v;
+    } else if (name == "--script") {
+        if (value.empty()) return bad("a scenario file");
+        o.script = value;
+    } else if (name == "--trace") {
+        if (value.empty()) return bad("a file name or -");
+        o.trace = value;
+    } else if (name == "--platform") {
+        if (value == "linux")
+            o.platform = engine::Platform::linux_desktop;
+        else if (value == "android")
+            o.platform = engine::Platform::android;
+        else
+            return bad("a platform; write linux or android");
+    } else if (name == "--nights") {
+        auto v = parse_whole<int>(value);
+        if (!v || *v < 1) return bad("a whole number of nights (1 or more)");
+        o.nights = *v;
+    } else if (name == "--screenshot") {
+        if (value.empty()) return bad("a file name");
+        o.screenshot = value;
+    } else if (name == "--at") {
+        auto v = parse_real(value);
+        if (!v || *v < 0) return bad("a number of seconds (0 or more)");
+        o.at = *v;
+    } else if (name == "--map") {
+        if (value.empty()) return bad("a file name");
+        o.map = value;
+    }
+    return {};
+}
+
+// Rules between options, once every option has been read.
+std::string check_together(const Options& o, const std::set<std::string_view>& given) {
+    if (o.seconds && o.frames) return "--seconds and --frames both set the run length; give one";
+    if (!o.script.empty()) {
+        if (o.seconds || o.frames)
+            return "--script runs as long as its scenario; --seconds and --frames are for runs without one";
+        if (o.autoplay) return "--script and --autoplay both drive the game; give one";
+        if (!o.map.empty()) return "--map draws the house and exits; it does not run a scenario";
+    }
+    if (o.nights && !o.autoplay) return "--nights counts the nights of --autoplay; add --autoplay";
+    if (!o.screenshot.empty() && !o.at) return "--screenshot needs --at S, the second to save";
+    if (o.at && o.screenshot.empty()) return "--at needs --screenshot FILE";
+    if (!o.screenshot.empty() && given.contains("--headless"))
+        return "--screenshot saves a window's frame; it cannot run with --headless";
+    return {};
+}
+
+}  // namespace
+
+CommandLine parse_command_line(std::span<const std::string> args) {
+    CommandLine result;
+    Options& o = result.options;
+    std::set<std::string_view> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        std::string_view name = word;
+        std::optional<std::string> inline_value;
+        if (auto eq = word.find('='); word.starts_with("--") && eq != std::string::npos) {
+            name = std::string_view(word).substr(0, eq);
+            inline_value = word.substr(eq + 1);
+        }
+        if (!word.starts_with("--")) {
+            result.error = "unexpected word \"" + word + "\"; options start with --";
+            return result;
+        }
+        if (!valued.contains(name) && !flags.contains(name)) {
+            result.error = "unknown option " + std::string(name);
+            return result;
+        }
+        auto stored = valued.contains(name) ? *valued.find(name) : *flags.find(name);
+        if (given.contains(stored)) {
+            result.error = std::string(name) + " is given twice";
+            return result;
+        }
+        given.insert(stored);
+        if (flags.contains(name)) {
+            if (inline_value) {
+                result.error = std::string(name) + " takes no value";
+                return result;
+            }
+            if (name == "--help") o.help = true;
+            if (name == "--headless") o.headless = true;
+            if (name == "--autoplay") o.autoplay = true;
+            continue;
+        }
+        std::string value;
+        if (inline_value) {
+            value = *inline_value;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            result.error = std::string(name) + " needs a value";
+            return result;
+        }
+        if (std::string e = set_value(o, name, value); !e.empty()) {
+            result.error = e;
+            return result;
+        }
+    }
+    if (o.help) return result;
+    result.error = check_together(o, given);
+    return result;
+}
+
+std::string help_text() {
+    return "usage: nighthouse [options]\n"
+           "  --headless            no window (implied by --script, --map and --autoplay)\n"
+           "  --screen NAME         first screen (default: the intro)\n"
+           "  --seed N              seed of the random generator (default 1 headless, time-based windowed)\n"
+           "  --prefs FILE          settings store file (default headless: a fresh store in memory;\n"
+           "                        windowed: the user's data directory, e.g. ~/.local/share/nighthouse/)\n"
+           "  --fps N               headless frames per second (default 60)\n"
+           "  --seconds S | --frames N   headless run length (without a script; default 10 s)\n"
+           "  --script FILE         run a scenario; exit status 0 when every expectation held\n"
+           "  --trace FILE|-        write the trace (JSON Lines) to FILE, or to standard output\n"
+           "  --platform NAME       linux (default) or android: what the game reads as its platform\n"
+           "  --autoplay            a built-in player plays nights: walks, fetches items, hides, escapes\n"
+           "  --nights N            with --autoplay: stop after N nights\n"
+           "  --screenshot FILE --at S   windowed (or under a virtual display): save the frame at S seconds\n"
+           "  --map FILE.png        draw the house seen from above, each level beside the others\n"
+           "  --help                this text\n"
+           "\n"
+           "Exit status: 0 success; 1 an expectation of the scenario failed; 2 a bad command line,\n"
+           "a bad scenario line, or a screen or settings file that could not be loaded.\n";
+}
+
+std::string unavailable_option(const Options& options) {
+    if (!options.map.empty()) return "--map";
+    if (options.autoplay) return "--autoplay";
+    if (options.nights) return "--nights";
+    if (!options.screenshot.empty()) return "--screenshot";
+    if (options.at) return "--at";
+    return {};
+}
+
+}  // namespace app

@@ -7,14 +7,38 @@
 // above them. Trigger events fire for pairs where one collider is a trigger and at least one
 // side has a body; they are collected during the physics step and delivered after it to the
 // behaviours of the trigger's object and of its body's object, with the other collider:
-// enter once, stay every physics step, exit once.
+// enter once, stay every physics step, exit once. The other side of the pair is told as well,
+// with the trigger as `other`. Each object hears an event once, even when the collider's
+// object is also its body's object.
+//
+// Changes made by scripts (switching a collider off or to a trigger, changing a size,
+// deactivating or re-parenting an object) take effect at the next physics step. Switching a
+// collider to a trigger keeps its overlaps going (stay, no exit and enter); switching one off,
+// or deactivating its object, ends them with exit. A destroyed object's colliders leave
+// silently: nobody is told about a dead object.
+//
+// Within one step, exits are delivered first, then enters, then stays, so that a script that
+// tracks "the zone I am in" sees the old zone left before the new one is entered. As in the
+// editor the game was laid out with, a behaviour that is switched off still hears trigger
+// events (so that it can switch itself on in response); behaviours on inactive objects do not.
+//
+// Pose: kinematic bodies and static colliders follow their objects (also under a moving
+// parent) at the start of each step; dynamic bodies write their pose back to their object after
+// it. A script that sets a dynamic body's object position teleports the body.
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
 namespace engine {
 
+class Object;
 class Rigidbody;
+class Scene;
+
+namespace detail {
+class BulletWorld;
+struct BodyState;
+}  // namespace detail
 
 class Collider : public Component {
 public:
@@ -49,17 +73,20 @@ public:
     int direction = 1;                 // axis: 0 x, 1 y, 2 z
 };
 
+// The Rigidbody's own enabled flag is not consulted: a body takes part while its object is
+// active, as in the editor the content comes from.
 class Rigidbody : public Component {
 public:
-    float mass = 1.0f;
+    float mass = 1.0f;                 // kilograms; values at or below 0 are treated as 0.001
     bool is_kinematic() const { return kinematic_; }
-    void set_kinematic(bool kinematic);
+    void set_kinematic(bool kinematic);   // takes effect at the next physics step
     bool use_gravity = true;
     bool freeze_rotation = false;
-    float drag = 0.0f;
+    float drag = 0.0f;                 // linear damping, per second
 
+    // Metres per second. A kinematic body's velocity is worked out from its last move.
     Vec3 velocity() const;
-    void set_velocity(Vec3 velocity);
+    void set_velocity(Vec3 velocity);  // ignored by kinematic bodies
     // Moves the body to `position` during the next physics step, with collisions resolved
     // for a dynamic body and the move swept for a kinematic one.
     void move_position(Vec3 position);
@@ -68,6 +95,29 @@ public:
 protected:
     friend struct ComponentFields;
     bool kinematic_ = false;
+
+private:
+    friend class detail::BulletWorld;
+    detail::BodyState* state_ = nullptr;   // set while a physics world holds the body
+    Vec3 velocity_{0.0f};                  // until the body is in a world
+    bool has_move_position_ = false;
+    bool has_move_rotation_ = false;
+    Vec3 move_position_{0.0f};
+    Quat move_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
+
+struct RaycastHit {
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};
+    float distance = 0.0f;
+    Collider* collider = nullptr;      // valid until the end of the current step
+};
+
+// The nearest solid (not trigger) collider of `scene` along the ray from `from` in `direction`
+// (need not be normalised) within `max_distance`, skipping the colliders of `ignore` and of
+// its body. The world is seen as it stood after the last physics step. False when nothing is
+// hit or the scene has no physics world.
+bool raycast(Scene& scene, Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit,
+             const Object* ignore = nullptr);
 
 }  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+// The program's command line: every option, checked as a whole before anything starts.
+//
+// A bad command line is refused with one message (the program prints it and exits with
+// status 2). Options that only make sense together are checked here too: --nights needs
+// --autoplay, --screenshot and --at come as a pair, a scenario sets its own length.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/input/input.h"
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;                  // --headless, or implied (see is_headless)
+    std::string screen;                     // first screen; empty: the intro
+    std::optional<std::uint32_t> seed;      // empty: 1 headless, time-based windowed
+    std::optional<std::string> prefs_path;  // empty: in memory headless, the user's store windowed
+    int fps = 60;                           // headless frames per second
+    std::optional<double> seconds;          // headless run length without a script
+    std::optional<std::int64_t> frames;
+    std::string script;                // scenario file
+    std::optional<std::string> trace;  // FILE, or "-" for standard output
+    engine::Platform platform = engine::Platform::linux_desktop;
+    bool autoplay = false;
+    std::optional<int> nights;
+    std::string screenshot;    // PNG file
+    std::optional<double> at;  // seconds
+    std::string map;           // PNG file
+
+    // --script, --map and --autoplay run without a window.
+    bool is_headless() const { return headless || !script.empty() || !map.empty() || autoplay; }
+};
+
+struct CommandLine {
+    Options options;
+    std::string error;  // empty when the command line is good
+    bool ok() const { return error.empty(); }
+};
+
+// `args` are the words after the program name. Both "--fps 30" and "--fps=30" are accepted.
+CommandLine parse_command_line(std::span<const std::string> args);
+
+std::string help_text();
+
+// The one place that says which accepted options this build cannot carry out yet: the option
+// ("--map") when `options` uses one, else empty.
+std::string unavailable_option(const Options& options);
+
+}  // namespace app

@@ -1,0 +1,3 @@
+list(APPEND ENGINE_SOURCES
+  engine/anim/animator.cpp
+  engine/anim/anim_components.cpp)

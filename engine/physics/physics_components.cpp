@@ -1,0 +1,150 @@
+// The physics components' own methods and their scene fields.
+//
+// Scene fields, by type:
+//   BoxCollider      center, is_trigger, walkable, size (each of 0 or more)
+//   SphereCollider   center, is_trigger, walkable, radius (0 or more)
+//   CapsuleCollider  center, is_trigger, walkable, radius, height (0 or more), direction (0, 1, 2)
+//   Rigidbody        mass (above 0), is_kinematic, use_gravity, freeze_rotation, drag (0 or more)
+// A collider cannot refuse a value by itself, so the checks live in the fields: a scene file
+// with a negative size is refused at load with the object and the field named.
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/registry.h"
+
+namespace engine {
+
+void Collider::set_trigger(bool trigger) { is_trigger_ = trigger; }
+
+Rigidbody* Collider::attached_body() const { return object().get_component_in_parent<Rigidbody>(); }
+
+void Rigidbody::set_kinematic(bool kinematic) { kinematic_ = kinematic; }
+
+namespace {
+
+using json = nlohmann::json;
+
+// The number as the file wrote it, or as a tool gave it.
+std::string number_text(const json* j, float value) {
+    if (j && j->is_number()) return j->dump();
+    std::ostringstream s;
+    s << value;
+    return s.str();
+}
+
+// A check returns what was expected and found, or nothing when the value is fine.
+template <typename V>
+using Check = std::function<std::string(const V& value, const json* source)>;
+
+Check<float> at_least_zero(const char* what) {
+    return [what](const float& v, const json* j) -> std::string {
+        if (v >= 0.0f) return {};
+        return std::string("expected ") + what + " of 0 or more, found " + number_text(j, v);
+    };
+}
+
+Check<Vec3> each_at_least_zero(const char* what) {
+    return [what](const Vec3& v, const json* j) -> std::string {
+        for (int i = 0; i < 3; ++i)
+            if (!(v[i] >= 0.0f))
+                return std::string("expected ") + what + " of 0 or more, found " +
+                       number_text(j && j->is_array() ? &(*j)[i] : nullptr, v[i]);
+        return {};
+    };
+}
+
+Check<float> above_zero(const char* what) {
+    return [what](const float& v, const json* j) -> std::string {
+        if (v > 0.0f) return {};
+        return std::string("expected ") + what + " above 0, found " + number_text(j, v);
+    };
+}
+
+Check<int> axis() {
+    return [](const int& v, const json*) -> std::string {
+        if (v >= 0 && v <= 2) return {};
+        return "expected 0 (x), 1 (y) or 2 (z), found " + std::to_string(v);
+    };
+}
+
+// A field read and written through a getter and a setter, with an optional check applied to
+// both scene files and tools.
+template <typename T, typename V>
+FieldInfo property(std::string name, std::function<V(const T&)> get, std::function<void(T&, const V&)> set,
+                   Check<V> check = {}) {
+    using Codec = detail::FieldCodec<V>;
+    FieldInfo info;
+    info.name = std::move(name);
+    info.expected = Codec::expected;
+    info.load = [set, check](Component& c, const json& j, ReferenceResolver& resolver) {
+        V value{};
+        Codec::load(j, value, resolver);
+        if (check)
+            if (std::string why = check(value, &j); !why.empty()) throw SceneError{why};
+        set(static_cast<T&>(c), value);
+    };
+    info.read = [get](const Component& c) { return Codec::read(get(static_cast<const T&>(c))); };
+    info.write = [get, set, check](Component& c, const ToolValue& tool) {
+        V value = get(static_cast<const T&>(c));
+        if (!Codec::write(value, tool)) return false;
+        if (check && !check(value, nullptr).empty()) return false;
+        set(static_cast<T&>(c), value);
+        return true;
+    };
+    return info;
+}
+
+template <typename T, typename V>
+FieldInfo checked(std::string name, V T::*member, Check<V> check) {
+    return property<T, V>(
+        std::move(name), [member](const T& t) { return t.*member; },
+        [member](T& t, const V& v) { t.*member = v; }, std::move(check));
+}
+
+template <typename T>
+void collider_fields(ComponentType& type) {
+    Fields<T> f(type);
+    f.template field<Vec3>("center", &T::center);
+    type.fields.push_back(property<T, bool>(
+        "is_trigger", [](const T& c) { return c.is_trigger(); }, [](T& c, const bool& v) { c.set_trigger(v); }));
+    f.template field<bool>("walkable", &T::walkable);
+}
+
+}  // namespace
+
+void register_physics_components(ComponentRegistry& r) {
+    {
+        ComponentType& t = r.add<BoxCollider>("BoxCollider");
+        collider_fields<BoxCollider>(t);
+        t.fields.push_back(checked<BoxCollider, Vec3>("size", &BoxCollider::size, each_at_least_zero("a size")));
+    }
+    {
+        ComponentType& t = r.add<SphereCollider>("SphereCollider");
+        collider_fields<SphereCollider>(t);
+        t.fields.push_back(checked<SphereCollider, float>("radius", &SphereCollider::radius, at_least_zero("a size")));
+    }
+    {
+        ComponentType& t = r.add<CapsuleCollider>("CapsuleCollider");
+        collider_fields<CapsuleCollider>(t);
+        t.fields.push_back(checked<CapsuleCollider, float>("radius", &CapsuleCollider::radius, at_least_zero("a size")));
+        t.fields.push_back(checked<CapsuleCollider, float>("height", &CapsuleCollider::height, at_least_zero("a size")));
+        t.fields.push_back(checked<CapsuleCollider, int>("direction", &CapsuleCollider::direction, axis()));
+    }
+    {
+        ComponentType& t = r.add<Rigidbody>("Rigidbody");
+        t.fields.push_back(checked<Rigidbody, float>("mass", &Rigidbody::mass, above_zero("a mass")));
+        t.fields.push_back(property<Rigidbody, bool>(
+            "is_kinematic", [](const Rigidbody& b) { return b.is_kinematic(); },
+            [](Rigidbody& b, const bool& v) { b.set_kinematic(v); }));
+        Fields<Rigidbody> f(t);
+        f.field("use_gravity", &Rigidbody::use_gravity).field("freeze_rotation", &Rigidbody::freeze_rotation);
+        t.fields.push_back(checked<Rigidbody, float>("drag", &Rigidbody::drag, at_least_zero("a drag")));
+    }
+}
+
+}  // namespace engine

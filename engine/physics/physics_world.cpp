@@ -1,0 +1,946 @@
+// The Bullet adapter behind PhysicsWorld.
+//
+// Sections:
+//   groups          collision groups and masks
+//   states          what the world keeps per collider and per body
+//   BulletWorld     the Bullet objects and the step
+//     structure     catching up with the scene's components (place / unplace / build)
+//     poses         object -> body before the step, body -> object after it
+//     triggers      overlaps, the diff against the last step, delivery
+//     queries       raycast
+//   PhysicsWorld    the scene module, a thin shell over BulletWorld
+//   Rigidbody       the component methods that talk to Bullet
+//
+// Ownership: every Bullet shape belongs to the ColliderState of the collider it stands for (its
+// user pointer points back there); a body's compound shape and btRigidBody belong to its
+// BodyState. Anything that a compound or the broadphase refers to is taken out of the Bullet
+// world before it is destroyed or rebuilt, so Bullet never sees a dangling shape.
+
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+namespace detail {
+
+namespace {
+
+// ---- groups ---------------------------------------------------------------------------------
+// Explicit groups for everything: a kinematic body added without them would land in Bullet's
+// static filter. Static and kinematic geometry never need contacts with each other; triggers
+// on static objects only care about things with a body.
+constexpr int group_static = 1 << 0;
+constexpr int group_kinematic = 1 << 1;
+constexpr int group_dynamic = 1 << 2;
+constexpr int group_static_trigger = 1 << 3;
+constexpr int group_body_trigger = 1 << 4;
+constexpr int group_solid = group_static | group_kinematic | group_dynamic;
+
+constexpr int mask_static = group_dynamic | group_body_trigger;
+constexpr int mask_kinematic = group_dynamic | group_static_trigger | group_body_trigger;
+constexpr int mask_dynamic = group_solid | group_static_trigger | group_body_trigger;
+constexpr int mask_static_trigger = group_kinematic | group_dynamic | group_body_trigger;
+constexpr int mask_body_trigger = group_solid | group_static_trigger | group_body_trigger;
+
+// User index of a btCollisionObject: what its user pointer points at.
+constexpr int owner_body = 1;       // BodyState
+constexpr int owner_collider = 2;   // ColliderState (a static collider or a trigger)
+
+constexpr float angular_damping = 0.05f;
+constexpr float min_mass = 0.001f;
+
+btVector3 to_bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 to_vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion to_bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat to_quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+btTransform to_bt(Vec3 p, Quat q) { return btTransform(to_bt(q), to_bt(p)); }
+
+bool same(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
+}
+
+}  // namespace
+
+// ---- states ---------------------------------------------------------------------------------
+
+enum class ShapeKind { box, sphere, capsule };
+
+// Everything a collider's Bullet shape is made from; a change rebuilds the shape.
+struct ShapeKey {
+    ShapeKind kind = ShapeKind::box;
+    Vec3 dims{0.0f};        // box: size; sphere: (radius, 0, 0); capsule: (radius, height, direction)
+    Vec3 scale{1.0f};       // the object's lossy scale
+    Vec3 center{0.0f};
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct BodyState;
+
+struct ColliderState {
+    Collider* collider = nullptr;
+    Object* object = nullptr;
+    std::uint32_t id = 0;               // orders pairs; never reused within a world
+    ShapeKind kind = ShapeKind::box;    // fixed by the component's class
+    bool removed = false;
+
+    // As placed in Bullet.
+    enum class Place { none, member, solo } place = Place::none;
+    bool trigger = false;
+    BodyState* body = nullptr;          // its body (members, and triggers on a body)
+    ShapeKey key;
+    Vec3 rel_position{0.0f};            // the object's pose in its body's frame (members)
+    Quat rel_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> solo;    // static object or ghost
+    btTransform solo_pose;
+};
+
+struct BodyState {
+    Rigidbody* rigidbody = nullptr;
+    Object* object = nullptr;
+    bool removed = false;
+    bool present = false;
+    bool in_world = false;
+    bool dirty = true;                  // members or mass changed: rebuild before the next step
+    std::vector<ColliderState*> members;
+
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    Vec3 com{0.0f};                     // centre of mass in the body's frame
+
+    // As built.
+    bool kinematic = false;
+    float mass = 0.0f;
+    bool use_gravity = true;
+    bool freeze_rotation = false;
+    float drag = 0.0f;
+
+    // The object pose last read from or written to the object, to tell a script's teleport.
+    Vec3 known_position{0.0f};
+    Quat known_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    btTransform known_transform;        // the body transform that pose came from
+
+    // A dynamic move_position lends the body a velocity for one step, given back after it.
+    bool restore_velocity = false;
+    btVector3 saved_velocity{0, 0, 0};
+};
+
+// Skips pairs with a trigger: their overlaps are judged by contactPairTest, so the broadphase
+// pair only has to exist, with no narrowphase manifold behind it.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+class BulletWorld {
+public:
+    BulletWorld();
+    ~BulletWorld();
+
+    void add(Component& component);
+    void remove(Component& component);
+    void step(float dt);
+    bool raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) const;
+    PhysicsWorld::Counts counts() const;
+
+    btDefaultCollisionConfiguration configuration;
+    Dispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btGhostPairCallback ghost_callback;
+
+private:
+    // A pair of colliders that touch, at least one a trigger; a has the smaller id.
+    struct Pair {
+        std::uint64_t key;
+        ColliderState* a;
+        ColliderState* b;
+        Ref<Object> a_body;             // the body objects when the pair was seen
+        Ref<Object> b_body;
+    };
+    enum class EventKind { enter, stay, exit };
+    struct Event {
+        EventKind kind;
+        Pair pair;
+    };
+
+    // structure
+    void sync_structure();
+    BodyState* find_body(const Object& object) const;
+    void unplace(ColliderState& c);
+    void place(ColliderState& c, BodyState* body, bool trigger, const ShapeKey& key, Vec3 rel_position,
+               Quat rel_rotation);
+    void take_out(BodyState& b);
+    void build(BodyState& b);
+    // poses
+    void sync_poses_before(float dt);
+    void write_back();
+    btTransform solo_pose_of(const ColliderState& c) const;
+    // triggers
+    void find_pairs();
+    void deliver(const Event& e);
+    void tell(const Pair& pair, bool a_side, EventKind kind);
+
+    std::vector<std::unique_ptr<ColliderState>> colliders_;
+    std::vector<std::unique_ptr<BodyState>> bodies_;
+    std::unordered_map<const Component*, ColliderState*> collider_of_;
+    std::uint32_t next_id_ = 1;
+    bool has_removed_ = false;
+
+    std::vector<Pair> pairs_;           // touching after the last step, sorted by key
+    std::vector<Pair> scratch_pairs_;
+    std::vector<Event> events_;
+    std::vector<ColliderState*> touched_;
+};
+
+namespace {
+
+Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// False for a Collider of no shape class (one added by code as a bare Collider): it takes no part.
+bool kind_of(const Collider& c, ShapeKind& kind) {
+    if (dynamic_cast<const BoxCollider*>(&c))
+        kind = ShapeKind::box;
+    else if (dynamic_cast<const SphereCollider*>(&c))
+        kind = ShapeKind::sphere;
+    else if (dynamic_cast<const CapsuleCollider*>(&c))
+        kind = ShapeKind::capsule;
+    else
+        return false;
+    return true;
+}
+
+ShapeKey key_of(const Collider& c, ShapeKind kind, Vec3 scale) {
+    ShapeKey k;
+    k.kind = kind;
+    k.scale = scale;
+    k.center = c.center;
+    switch (kind) {
+        case ShapeKind::box: k.dims = static_cast<const BoxCollider&>(c).size; break;
+        case ShapeKind::sphere: k.dims = Vec3(static_cast<const SphereCollider&>(c).radius, 0.0f, 0.0f); break;
+        case ShapeKind::capsule: {
+            const auto& capsule = static_cast<const CapsuleCollider&>(c);
+            k.dims = Vec3(capsule.radius, capsule.height, static_cast<float>(capsule.direction));
+            break;
+        }
+    }
+    return k;
+}
+
+// Sizes are baked into the shape (scale included), so no shape carries a local scaling.
+std::unique_ptr<btCollisionShape> make_shape(const ShapeKey& k) {
+    Vec3 s = abs3(k.scale);
+    switch (k.kind) {
+        case ShapeKind::box: {
+            Vec3 half = abs3(k.dims) * s * 0.5f;
+            return std::make_unique<btBoxShape>(to_bt(half));
+        }
+        case ShapeKind::sphere: {
+            float r = std::fabs(k.dims.x) * std::max({s.x, s.y, s.z});
+            return std::make_unique<btSphereShape>(r);
+        }
+        case ShapeKind::capsule: {
+            int axis = std::clamp(static_cast<int>(k.dims.z), 0, 2);
+            float side = 0.0f;
+            for (int i = 0; i < 3; ++i)
+                if (i != axis) side = std::max(side, s[i]);
+            float r = std::fabs(k.dims.x) * side;
+            float cylinder = std::max(0.0f, std::fabs(k.dims.y) * s[axis] - 2.0f * r);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+            return std::make_unique<btCapsuleShape>(r, cylinder);
+        }
+    }
+    return nullptr;
+}
+
+float volume_of(const ShapeKey& k) {
+    Vec3 s = abs3(k.scale);
+    constexpr float pi = 3.14159265f;
+    switch (k.kind) {
+        case ShapeKind::box: {
+            Vec3 d = abs3(k.dims) * s;
+            return d.x * d.y * d.z;
+        }
+        case ShapeKind::sphere: {
+            float r = std::fabs(k.dims.x) * std::max({s.x, s.y, s.z});
+            return 4.0f / 3.0f * pi * r * r * r;
+        }
+        case ShapeKind::capsule: {
+            float r = std::fabs(k.dims.x) * std::max({s.x, s.y, s.z});
+            float h = std::max(0.0f, std::fabs(k.dims.y) * std::max({s.x, s.y, s.z}) - 2.0f * r);
+            return pi * r * r * h + 4.0f / 3.0f * pi * r * r * r;
+        }
+    }
+    return 0.0f;
+}
+
+// The pose of `o` in the frame (position and rotation) of its ancestor `top`, worked out from
+// the local transforms alone, the way Object::position() composes them. Being independent of
+// where `top` is, it is bit-for-bit the same while only `top` moves.
+void relative_pose(const Object& o, const Object& top, Vec3& position, Quat& rotation) {
+    const Object* chain[32];
+    int n = 0;
+    for (const Object* p = &o; p != &top && n < 32; p = p->parent()) chain[n++] = p;
+    position = Vec3(0.0f);
+    rotation = Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    Vec3 parent_scale = top.local_scale;
+    for (int i = n - 1; i >= 0; --i) {
+        position += rotation * (parent_scale * chain[i]->local_position);
+        rotation = rotation * chain[i]->local_rotation;
+        parent_scale = chain[i]->local_scale;
+    }
+}
+
+// A collider's shape centre in its object's frame.
+Vec3 scaled_center(const ShapeKey& k) { return k.scale * k.center; }
+
+std::uint64_t pair_key(const ColliderState* a, const ColliderState* b) {
+    return (std::uint64_t(a->id) << 32) | b->id;
+}
+
+// Collects the colliders on the far side of a ghost that touch it (distance 0 or less).
+struct TouchCallback : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* ghost;
+    std::vector<ColliderState*>* out;
+
+    static ColliderState* collider_of(const btCollisionObjectWrapper* w, int index) {
+        const btCollisionShape* shape = w->getCollisionShape();
+        if (auto* c = static_cast<ColliderState*>(shape->getUserPointer())) return c;
+        // A compound that reports itself rather than its child: find the child by index.
+        const btCollisionShape* top = w->getCollisionObject()->getCollisionShape();
+        if (top->isCompound() && index >= 0) {
+            auto* compound = static_cast<const btCompoundShape*>(top);
+            if (index < compound->getNumChildShapes())
+                return static_cast<ColliderState*>(compound->getChildShape(index)->getUserPointer());
+        }
+        return nullptr;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        bool first_is_ghost = w0->getCollisionObject() == ghost;
+        ColliderState* c = first_is_ghost ? collider_of(w1, index1) : collider_of(w0, index0);
+        if (c && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+        return 0;
+    }
+};
+
+}  // namespace
+
+BulletWorld::BulletWorld() {
+    broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_callback);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    // Static geometry keeps its bounds until it is moved (then updated by hand); the bounds of
+    // sleeping bodies do not change.
+    world.setForceUpdateAllAabbs(false);
+}
+
+BulletWorld::~BulletWorld() {
+    for (auto& c : colliders_)
+        if (c->solo) world.removeCollisionObject(c->solo.get());
+    for (auto& b : bodies_)
+        if (b->in_world) world.removeRigidBody(b->body.get());
+    for (auto& b : bodies_)
+        if (b->rigidbody) b->rigidbody->state_ = nullptr;
+}
+
+// ---- structure ------------------------------------------------------------------------------
+
+void BulletWorld::add(Component& component) {
+    if (auto* c = dynamic_cast<Collider*>(&component)) {
+        ShapeKind kind;
+        if (!kind_of(*c, kind)) return;
+        auto state = std::make_unique<ColliderState>();
+        state->collider = c;
+        state->object = &c->object();
+        state->id = next_id_++;
+        state->kind = kind;
+        collider_of_[c] = state.get();
+        colliders_.push_back(std::move(state));
+    } else if (auto* r = dynamic_cast<Rigidbody*>(&component)) {
+        auto state = std::make_unique<BodyState>();
+        state->rigidbody = r;
+        state->object = &r->object();
+        r->state_ = state.get();
+        bodies_.push_back(std::move(state));
+    }
+}
+
+void BulletWorld::remove(Component& component) {
+    if (auto* c = dynamic_cast<Collider*>(&component)) {
+        auto it = collider_of_.find(c);
+        if (it == collider_of_.end()) return;
+        ColliderState& s = *it->second;
+        collider_of_.erase(it);
+        unplace(s);
+        // Nobody hears about a collider that is gone.
+        std::erase_if(pairs_, [&](const Pair& p) { return p.a == &s || p.b == &s; });
+        s.removed = true;
+        s.collider = nullptr;
+        has_removed_ = true;
+    } else if (auto* r = dynamic_cast<Rigidbody*>(&component)) {
+        BodyState* b = r->state_;
+        if (!b) return;
+        for (auto& member : colliders_)
+            if (member->body == b) unplace(*member);
+        take_out(*b);
+        r->state_ = nullptr;
+        b->rigidbody = nullptr;
+        b->removed = true;
+        has_removed_ = true;
+    }
+}
+
+BodyState* BulletWorld::find_body(const Object& object) const {
+    for (const Object* o = &object; o; o = o->parent())
+        if (Rigidbody* r = o->get_component<Rigidbody>()) return r->state_ && r->state_->present ? r->state_ : nullptr;
+    return nullptr;
+}
+
+void BulletWorld::take_out(BodyState& b) {
+    if (b.in_world) world.removeRigidBody(b.body.get());
+    b.in_world = false;
+    b.dirty = true;
+}
+
+void BulletWorld::unplace(ColliderState& c) {
+    if (c.place == ColliderState::Place::none) return;
+    if (c.solo) {
+        world.removeCollisionObject(c.solo.get());
+        c.solo.reset();
+    }
+    if (c.place == ColliderState::Place::member && c.body) {
+        std::erase(c.body->members, &c);
+        take_out(*c.body);
+    }
+    c.place = ColliderState::Place::none;
+    c.body = nullptr;
+}
+
+void BulletWorld::place(ColliderState& c, BodyState* body, bool trigger, const ShapeKey& key, Vec3 rel_position,
+                        Quat rel_rotation) {
+    if (!c.shape || !(c.key == key)) {
+        c.shape = make_shape(key);
+        c.shape->setUserPointer(&c);
+        c.key = key;
+    }
+    c.trigger = trigger;
+    c.body = body;
+    c.rel_position = rel_position;
+    c.rel_rotation = rel_rotation;
+    if (body && !trigger) {
+        c.place = ColliderState::Place::member;
+        take_out(*body);
+        body->members.push_back(&c);
+        return;
+    }
+    c.place = ColliderState::Place::solo;
+    c.solo_pose = solo_pose_of(c);
+    int group, mask;
+    if (trigger) {
+        auto ghost = std::make_unique<btPairCachingGhostObject>();
+        ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        c.solo = std::move(ghost);
+        group = body ? group_body_trigger : group_static_trigger;
+        mask = body ? mask_body_trigger : mask_static_trigger;
+    } else {
+        c.solo = std::make_unique<btCollisionObject>();
+        c.solo->setCollisionFlags(c.solo->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        group = group_static;
+        mask = mask_static;
+    }
+    c.solo->setCollisionShape(c.shape.get());
+    c.solo->setWorldTransform(c.solo_pose);
+    c.solo->setUserPointer(&c);
+    c.solo->setUserIndex(owner_collider);
+    world.addCollisionObject(c.solo.get(), group, mask);
+    // Static bounds are kept by hand (see the constructor); nothing needs to wake them.
+    if (!trigger) c.solo->forceActivationState(ISLAND_SLEEPING);
+}
+
+void BulletWorld::sync_structure() {
+    if (has_removed_) {
+        has_removed_ = false;
+        std::erase_if(colliders_, [](const std::unique_ptr<ColliderState>& c) { return c->removed; });
+        std::erase_if(bodies_, [](const std::unique_ptr<BodyState>& b) { return b->removed; });
+    }
+    for (auto& bp : bodies_) {
+        BodyState& b = *bp;
+        const Rigidbody& r = *b.rigidbody;
+        // A second Rigidbody on one object takes no part: the first one owns the colliders.
+        b.present = !b.object->is_destroyed() && b.object->is_active() && b.object->get_component<Rigidbody>() == &r;
+        if (!b.present) {
+            if (b.in_world) take_out(b);
+            continue;
+        }
+        float mass = r.is_kinematic() ? 0.0f : std::max(r.mass, min_mass);
+        if (r.is_kinematic() != b.kinematic || mass != b.mass) b.dirty = true;
+        if (b.body && !b.dirty) {
+            if (r.use_gravity != b.use_gravity) {
+                b.use_gravity = r.use_gravity;
+                int flags = b.body->getFlags();
+                b.body->setFlags(r.use_gravity ? flags & ~BT_DISABLE_WORLD_GRAVITY : flags | BT_DISABLE_WORLD_GRAVITY);
+                b.body->setGravity(r.use_gravity ? world.getGravity() : btVector3(0, 0, 0));
+                b.body->activate(true);
+            }
+            if (r.freeze_rotation != b.freeze_rotation) {
+                b.freeze_rotation = r.freeze_rotation;
+                b.body->setAngularFactor(r.freeze_rotation ? 0.0f : 1.0f);
+                if (r.freeze_rotation) b.body->setAngularVelocity(btVector3(0, 0, 0));
+            }
+            if (r.drag != b.drag) {
+                b.drag = r.drag;
+                b.body->setDamping(std::max(0.0f, r.drag), angular_damping);
+            }
+        }
+    }
+    for (auto& cp : colliders_) {
+        ColliderState& c = *cp;
+        const Collider& collider = *c.collider;
+        bool present = !c.object->is_destroyed() && collider.enabled() && c.object->is_active();
+        if (!present) {
+            unplace(c);
+            continue;
+        }
+        BodyState* body = find_body(*c.object);
+        bool trigger = collider.is_trigger();
+        ShapeKey key = key_of(collider, c.kind, c.object->lossy_scale());
+        Vec3 rel_position(0.0f);
+        Quat rel_rotation(1.0f, 0.0f, 0.0f, 0.0f);
+        if (body && body->object != c.object) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
+        if (c.place != ColliderState::Place::none) {
+            bool moved_in_body = c.place == ColliderState::Place::member &&
+                                 (rel_position != c.rel_position || rel_rotation != c.rel_rotation);
+            if (body == c.body && trigger == c.trigger && key == c.key && !moved_in_body) continue;
+            unplace(c);
+        }
+        place(c, body, trigger, key, rel_position, rel_rotation);
+    }
+    for (auto& bp : bodies_)
+        if (bp->present && (bp->dirty || !bp->in_world)) build(*bp);
+}
+
+void BulletWorld::build(BodyState& b) {
+    const Rigidbody& r = *b.rigidbody;
+    b.kinematic = r.is_kinematic();
+    b.mass = b.kinematic ? 0.0f : std::max(r.mass, min_mass);
+    b.use_gravity = r.use_gravity;
+    b.freeze_rotation = r.freeze_rotation;
+    b.drag = r.drag;
+
+    // The shape: one collider without a turn relative to the body goes in as it is; anything
+    // else becomes a compound about the centre of mass.
+    btCollisionShape* shape = nullptr;
+    auto child_position = [](const ColliderState& c) { return c.rel_position + c.rel_rotation * scaled_center(c.key); };
+    b.compound.reset();
+    if (b.members.empty()) {
+        if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
+        shape = b.empty.get();
+        b.com = Vec3(0.0f);
+    } else if (b.members.size() == 1 && b.members[0]->rel_rotation == Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+        shape = b.members[0]->shape.get();
+        b.com = child_position(*b.members[0]);
+    } else {
+        Vec3 sum(0.0f);
+        float total = 0.0f;
+        for (const ColliderState* c : b.members) {
+            float w = std::max(volume_of(c->key), 1e-9f);
+            sum += w * child_position(*c);
+            total += w;
+        }
+        b.com = sum / total;
+        b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.members.size()));
+        for (const ColliderState* c : b.members)
+            b.compound->addChildShape(to_bt(child_position(*c) - b.com, c->rel_rotation), c->shape.get());
+        shape = b.compound.get();
+    }
+
+    btVector3 inertia(0, 0, 0);
+    if (!b.kinematic) {
+        if (b.members.empty())
+            inertia = btVector3(b.mass, b.mass, b.mass);
+        else
+            shape->calculateLocalInertia(b.mass, inertia);
+    }
+    bool fresh = !b.body;
+    if (fresh) {
+        btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, shape, inertia);
+        b.body = std::make_unique<btRigidBody>(info);
+        b.body->setUserPointer(&b);
+        b.body->setUserIndex(owner_body);
+        b.body->setLinearVelocity(to_bt(r.velocity_));
+    } else {
+        b.body->setCollisionShape(shape);
+        b.body->setMassProps(b.mass, inertia);
+        b.body->updateInertiaTensor();
+    }
+    int flags = b.body->getCollisionFlags();
+    b.body->setCollisionFlags(b.kinematic ? flags | btCollisionObject::CF_KINEMATIC_OBJECT
+                                          : flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.body->forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    b.body->setDeactivationTime(0);
+    int body_flags = b.body->getFlags();
+    b.body->setFlags(b.use_gravity ? body_flags & ~BT_DISABLE_WORLD_GRAVITY : body_flags | BT_DISABLE_WORLD_GRAVITY);
+    if (!b.use_gravity) b.body->setGravity(btVector3(0, 0, 0));
+    b.body->setAngularFactor(b.freeze_rotation ? 0.0f : 1.0f);
+    b.body->setDamping(std::max(0.0f, b.drag), angular_damping);
+
+    b.known_position = b.object->position();
+    b.known_rotation = b.object->rotation();
+    btTransform t = to_bt(b.known_position + b.known_rotation * b.com, b.known_rotation);
+    b.body->setWorldTransform(t);
+    b.body->setInterpolationWorldTransform(t);
+    b.known_transform = t;
+    world.addRigidBody(b.body.get(), b.kinematic ? group_kinematic : group_dynamic,
+                       b.kinematic ? mask_kinematic : mask_dynamic);
+    b.in_world = true;
+    b.dirty = false;
+}
+
+// ---- poses ----------------------------------------------------------------------------------
+
+btTransform BulletWorld::solo_pose_of(const ColliderState& c) const {
+    Quat rotation = c.object->rotation();
+    return to_bt(c.object->position() + rotation * scaled_center(c.key), rotation);
+}
+
+void BulletWorld::sync_poses_before(float dt) {
+    for (auto& bp : bodies_) {
+        BodyState& b = *bp;
+        if (!b.in_world) continue;
+        Rigidbody& r = *b.rigidbody;
+        Object& o = *b.object;
+        if (r.has_move_rotation_) {
+            r.has_move_rotation_ = false;
+            o.set_rotation(r.move_rotation_);
+        }
+        if (b.kinematic) {
+            // The body goes where its object is; Bullet works out its velocity from the move,
+            // which is what pushes dynamic bodies out of its way.
+            if (r.has_move_position_) {
+                r.has_move_position_ = false;
+                o.set_position(r.move_position_);
+            }
+            Vec3 position = o.position();
+            Quat rotation = o.rotation();
+            if (position != b.known_position || rotation != b.known_rotation) {
+                b.known_position = position;
+                b.known_rotation = rotation;
+                b.known_transform = to_bt(position + rotation * b.com, rotation);
+                b.body->setWorldTransform(b.known_transform);
+            }
+            continue;
+        }
+        Vec3 position = o.position();
+        Quat rotation = o.rotation();
+        if (position != b.known_position || rotation != b.known_rotation) {
+            // A script moved the object: the body jumps there, keeping its velocity.
+            b.known_position = position;
+            b.known_rotation = rotation;
+            b.known_transform = to_bt(position + rotation * b.com, rotation);
+            b.body->setWorldTransform(b.known_transform);
+            b.body->setInterpolationWorldTransform(b.known_transform);
+            b.body->activate(true);
+        }
+        if (r.has_move_position_) {
+            r.has_move_position_ = false;
+            b.restore_velocity = true;
+            b.saved_velocity = b.body->getLinearVelocity();
+            b.body->setLinearVelocity(to_bt((r.move_position_ - position) / dt));
+            b.body->activate(true);
+        }
+    }
+    for (auto& cp : colliders_) {
+        ColliderState& c = *cp;
+        if (!c.solo) continue;
+        btTransform t = solo_pose_of(c);
+        if (same(t, c.solo_pose)) continue;
+        c.solo_pose = t;
+        c.solo->setWorldTransform(t);
+        world.updateSingleAabb(c.solo.get());
+    }
+}
+
+void BulletWorld::write_back() {
+    for (auto& bp : bodies_) {
+        BodyState& b = *bp;
+        if (!b.in_world || b.kinematic) continue;
+        if (b.restore_velocity) {
+            b.restore_velocity = false;
+            b.body->setLinearVelocity(b.saved_velocity);
+        }
+        const btTransform& t = b.body->getWorldTransform();
+        if (same(t, b.known_transform)) continue;      // asleep, or did not move
+        b.known_transform = t;
+        Quat rotation = to_quat(t.getRotation());
+        Object& o = *b.object;
+        o.set_rotation(rotation);
+        o.set_position(to_vec(t.getOrigin()) - rotation * b.com);
+        // Read back what the object reports, so that the next step's comparison sees no move.
+        b.known_position = o.position();
+        b.known_rotation = o.rotation();
+    }
+    // Triggers carried by dynamic bodies move with them: place them again and refresh their
+    // broadphase pairs, so that this step's overlaps are judged where the body ended up.
+    bool moved = false;
+    for (auto& cp : colliders_) {
+        ColliderState& c = *cp;
+        if (!c.solo || !c.trigger || !c.body || c.body->kinematic) continue;
+        btTransform t = solo_pose_of(c);
+        if (same(t, c.solo_pose)) continue;
+        c.solo_pose = t;
+        c.solo->setWorldTransform(t);
+        world.updateSingleAabb(c.solo.get());
+        moved = true;
+    }
+    if (moved) world.computeOverlappingPairs();
+}
+
+// ---- triggers -------------------------------------------------------------------------------
+
+void BulletWorld::find_pairs() {
+    scratch_pairs_.clear();
+    for (auto& gp : colliders_) {
+        ColliderState& g = *gp;
+        if (!g.solo || !g.trigger) continue;
+        auto* ghost = static_cast<btPairCachingGhostObject*>(g.solo.get());
+        for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
+            btCollisionObject* other = ghost->getOverlappingObject(i);
+            const BodyState* other_body = nullptr;
+            if (other->getUserIndex() == owner_body)
+                other_body = static_cast<const BodyState*>(other->getUserPointer());
+            else if (other->getUserIndex() == owner_collider)
+                other_body = static_cast<const ColliderState*>(other->getUserPointer())->body;
+            else
+                continue;
+            if (g.body && other_body == g.body) continue;      // a body's own colliders
+            if (!g.body && !other_body) continue;             // nothing with a body
+            touched_.clear();
+            TouchCallback callback;
+            callback.ghost = ghost;
+            callback.out = &touched_;
+            world.contactPairTest(ghost, other, callback);
+            for (ColliderState* c : touched_) {
+                if (c == &g) continue;
+                ColliderState* a = g.id < c->id ? &g : c;
+                ColliderState* b = g.id < c->id ? c : &g;
+                scratch_pairs_.push_back({pair_key(a, b), a, b, Ref<Object>(a->body ? a->body->object : nullptr),
+                                          Ref<Object>(b->body ? b->body->object : nullptr)});
+            }
+        }
+    }
+    // Two triggers see each other: keep the pair once.
+    std::sort(scratch_pairs_.begin(), scratch_pairs_.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    scratch_pairs_.erase(std::unique(scratch_pairs_.begin(), scratch_pairs_.end(),
+                                     [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+                         scratch_pairs_.end());
+
+    // The diff against the last step. Pairs are keyed by the two colliders alone, so a
+    // collider that turns into a trigger, or a trigger whose partner becomes one, keeps its
+    // pair: no exit and enter for an overlap that went on.
+    events_.clear();
+    auto alive = [](const Pair& p) { return !p.a->object->is_destroyed() && !p.b->object->is_destroyed(); };
+    std::size_t i = 0, j = 0;
+    while (i < pairs_.size() || j < scratch_pairs_.size()) {
+        if (j == scratch_pairs_.size() || (i < pairs_.size() && pairs_[i].key < scratch_pairs_[j].key)) {
+            (void)alive; events_.push_back({EventKind::exit, pairs_[i]});
+            ++i;
+        } else if (i == pairs_.size() || scratch_pairs_[j].key < pairs_[i].key) {
+            events_.push_back({EventKind::enter, scratch_pairs_[j]});
+            ++j;
+        } else {
+            events_.push_back({EventKind::stay, scratch_pairs_[j]});
+            ++i;
+            ++j;
+        }
+    }
+    // Exits, then enters, then stays; each in pair order.
+    std::stable_sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
+        auto rank = [](EventKind k) { return k == EventKind::exit ? 0 : k == EventKind::enter ? 1 : 2; };
+        return rank(x.kind) < rank(y.kind);
+    });
+    pairs_.swap(scratch_pairs_);
+}
+
+void BulletWorld::tell(const Pair& pair, bool a_side, EventKind kind) {
+    const ColliderState& self = a_side ? *pair.a : *pair.b;
+    const ColliderState& other = a_side ? *pair.b : *pair.a;
+    if (other.removed || other.object->is_destroyed()) return;
+    Object* recipients[2] = {self.object, (a_side ? pair.a_body : pair.b_body).get()};
+    if (recipients[1] == recipients[0]) recipients[1] = nullptr;
+    for (Object* o : recipients) {
+        if (!o) continue;
+        std::size_t count = o->components().size();
+        for (std::size_t k = 0; k < count; ++k) {
+            if (o->is_destroyed() || !o->is_active() || other.object->is_destroyed()) return;
+            auto* behaviour = dynamic_cast<Behaviour*>(o->components()[k].get());
+            if (!behaviour) continue;
+            Collider& with = *other.collider;
+            switch (kind) {
+                case EventKind::enter: behaviour->on_trigger_enter(with); break;
+                case EventKind::stay: behaviour->on_trigger_stay(with); break;
+                case EventKind::exit: behaviour->on_trigger_exit(with); break;
+            }
+        }
+    }
+}
+
+void BulletWorld::deliver(const Event& e) {
+    tell(e.pair, true, e.kind);
+    tell(e.pair, false, e.kind);
+}
+
+void BulletWorld::step(float dt) {
+    sync_structure();
+    sync_poses_before(dt);
+    world.stepSimulation(dt, 1, dt);
+    write_back();
+    find_pairs();
+    // Handlers may switch colliders, move or destroy objects: all of that is read at the next
+    // step, and destroyed objects stay in memory until the frame loop's end of step.
+    for (std::size_t k = 0; k < events_.size(); ++k) deliver(events_[k]);
+}
+
+// ---- queries --------------------------------------------------------------------------------
+
+bool BulletWorld::raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) const {
+    float length = glm::length(direction);
+    if (length < 1e-12f || !(max_distance > 0.0f)) return false;
+    Vec3 dir = direction / length;
+    btVector3 a = to_bt(from), b = to_bt(from + dir * max_distance);
+
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        const BodyState* ignore_body = nullptr;
+        const Object* ignore_object = nullptr;
+        ColliderState* collider = nullptr;
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!o->hasContactResponse()) return false;
+            if (ignore_object) {
+                if (o->getUserIndex() == owner_body && static_cast<const BodyState*>(o->getUserPointer()) == ignore_body &&
+                    ignore_body)
+                    return false;
+                if (o->getUserIndex() == owner_collider &&
+                    static_cast<const ColliderState*>(o->getUserPointer())->object == ignore_object)
+                    return false;
+            }
+            return ClosestRayResultCallback::needsCollision(proxy);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+            const btCollisionShape* shape = r.m_collisionObject->getCollisionShape();
+            ColliderState* c = static_cast<ColliderState*>(shape->getUserPointer());
+            if (shape->isCompound() && r.m_localShapeInfo) {
+                auto* compound = static_cast<const btCompoundShape*>(shape);
+                int child = r.m_localShapeInfo->m_triangleIndex;
+                if (child >= 0 && child < compound->getNumChildShapes())
+                    c = static_cast<ColliderState*>(compound->getChildShape(child)->getUserPointer());
+            }
+            collider = c;
+            return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+        }
+    };
+    Callback callback(a, b);
+    callback.m_collisionFilterGroup = group_dynamic;
+    callback.m_collisionFilterMask = group_solid;
+    if (ignore) {
+        callback.ignore_object = ignore;
+        callback.ignore_body = find_body(*ignore);
+    }
+    world.rayTest(a, b, callback);
+    if (!callback.hasHit()) return false;
+    hit.point = to_vec(callback.m_hitPointWorld);
+    hit.normal = to_vec(callback.m_hitNormalWorld.normalized());
+    hit.distance = callback.m_closestHitFraction * max_distance;
+    hit.collider = callback.collider ? callback.collider->collider : nullptr;
+    return true;
+}
+
+PhysicsWorld::Counts BulletWorld::counts() const {
+    PhysicsWorld::Counts n;
+    for (const auto& b : bodies_)
+        if (b->in_world) ++n.bodies;
+    for (const auto& c : colliders_) {
+        if (!c->solo) continue;
+        if (c->trigger)
+            ++n.triggers;
+        else
+            ++n.statics;
+    }
+    return n;
+}
+
+}  // namespace detail
+
+// ---- PhysicsWorld ---------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : world_(std::make_unique<detail::BulletWorld>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::on_component_added(Component& component) { world_->add(component); }
+void PhysicsWorld::on_component_removed(Component& component) { world_->remove(component); }
+void PhysicsWorld::fixed_step(float dt) { world_->step(dt); }
+
+bool PhysicsWorld::raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) const {
+    return world_->raycast(from, direction, max_distance, hit, ignore);
+}
+
+Vec3 PhysicsWorld::gravity() const { return detail::to_vec(world_->world.getGravity()); }
+void PhysicsWorld::set_gravity(Vec3 gravity) { world_->world.setGravity(detail::to_bt(gravity)); }
+
+PhysicsWorld::Counts PhysicsWorld::counts() const { return world_->counts(); }
+
+std::unique_ptr<SceneModule> make_physics_world() { return std::make_unique<PhysicsWorld>(); }
+
+bool raycast(Scene& scene, Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) {
+    const PhysicsWorld* world = scene.find_module<PhysicsWorld>();
+    return world && world->raycast(from, direction, max_distance, hit, ignore);
+}
+
+// ---- Rigidbody ------------------------------------------------------------------------------
+
+Vec3 Rigidbody::velocity() const {
+    if (state_ && state_->body) return detail::to_vec(state_->body->getLinearVelocity());
+    return velocity_;
+}
+
+void Rigidbody::set_velocity(Vec3 velocity) {
+    velocity_ = velocity;
+    if (!state_ || !state_->body || state_->kinematic) return;
+    state_->body->setLinearVelocity(detail::to_bt(velocity));
+    if (state_->in_world) state_->body->activate(true);
+}
+
+void Rigidbody::move_position(Vec3 position) {
+    has_move_position_ = true;
+    move_position_ = position;
+}
+
+void Rigidbody::move_rotation(Quat rotation) {
+    has_move_rotation_ = true;
+    move_rotation_ = rotation;
+}
+
+}  // namespace engine

@@ -1,0 +1,3 @@
+list(APPEND ENGINE_SOURCES
+  engine/physics/physics_components.cpp
+  engine/physics/physics_world.cpp)

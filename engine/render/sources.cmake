@@ -1,0 +1,1 @@
+list(APPEND ENGINE_SOURCES engine/render/render_components.cpp)

@@ -1,0 +1,110 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+app::CommandLine parse(std::vector<std::string> args) { return app::parse_command_line(args); }
+
+TEST(CommandLine, BadCommandLinesAreRefusedWithWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"game.scn"}, "unexpected word \"game.scn\"; options start with --"},
+        {{"--fps"}, "--fps needs a value"},
+        {{"--fps", "0"}, "--fps: \"0\" is not a whole number of frames a second from 1 to 1000"},
+        {{"--fps=abc"}, "--fps: \"abc\" is not a whole number"},
+        {{"--seed", "-1"}, "--seed: \"-1\" is not a whole number from 0 to 4294967295"},
+        {{"--seed", "4294967296"}, "--seed: \"4294967296\" is not"},
+        {{"--seconds", "nan"}, "--seconds: \"nan\" is not a number of seconds"},
+        {{"--seconds", "-2"}, "--seconds: \"-2\" is not a number of seconds"},
+        {{"--frames", "1.5"}, "--frames: \"1.5\" is not a whole number of frames"},
+        {{"--platform", "ios"}, "--platform: \"ios\" is not a platform; write linux or android"},
+        {{"--headless", "--headless"}, "--headless is given twice"},
+        {{"--fps", "30", "--fps=40"}, "--fps is given twice"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--seconds", "1", "--frames", "2"}, "--seconds and --frames both set the run length; give one"},
+        {{"--script", "a.scn", "--frames", "2"}, "--script runs as long as its scenario"},
+        {{"--script", "a.scn", "--autoplay"}, "--script and --autoplay both drive the game"},
+        {{"--nights", "2"}, "--nights counts the nights of --autoplay; add --autoplay"},
+        {{"--autoplay", "--nights", "0"}, "--nights: \"0\" is not a whole number of nights"},
+        {{"--screenshot", "a.png"}, "--screenshot needs --at S"},
+        {{"--at", "3"}, "--at needs --screenshot FILE"},
+        {{"--screenshot", "a.png", "--at", "1", "--headless"}, "--screenshot saves a window's frame"},
+        {{"--trace", ""}, "--trace: \"\" is not a file name or -"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        app::CommandLine r = parse(c.args);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error.rfind(c.message, 0), 0u) << r.error;
+    }
+}
+
+TEST(CommandLine, ReadsEveryOptionIntoOptions) {
+    app::CommandLine r = parse({"--script", "tests/scenarios/menu_basics.scn", "--trace", "-", "--fps=30", "--seed",
+                                "4294967295", "--platform", "android", "--prefs", "p.json", "--screen", "mang"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    const app::Options& o = r.options;
+    EXPECT_EQ(o.script, "tests/scenarios/menu_basics.scn");
+    EXPECT_EQ(o.trace, "-");
+    EXPECT_EQ(o.fps, 30);
+    EXPECT_EQ(o.seed, 4294967295u);
+    EXPECT_EQ(o.platform, engine::Platform::android);
+    EXPECT_EQ(o.prefs_path, "p.json");
+    EXPECT_EQ(o.screen, "mang");
+    EXPECT_TRUE(o.is_headless());  // implied by --script
+    EXPECT_EQ(app::unavailable_option(o), "");
+
+    r = parse({"--headless", "--seconds", "2.5"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.options.is_headless());
+    EXPECT_EQ(r.options.seconds, 2.5);
+    EXPECT_FALSE(r.options.frames);
+
+    r = parse({});
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r.options.is_headless());  // the window program
+    EXPECT_EQ(r.options.fps, 60);
+    EXPECT_FALSE(r.options.seed);
+    EXPECT_FALSE(r.options.prefs_path);
+    EXPECT_EQ(r.options.platform, engine::Platform::linux_desktop);
+}
+
+TEST(CommandLine, OptionsOfLaterWorkAreAcceptedThenReportedUnavailable) {
+    struct Case {
+        std::vector<std::string> args;
+        bool headless;
+        const char* option;
+    };
+    for (const Case& c :
+         {Case{{"--map", "house.png"}, true, "--map"}, Case{{"--autoplay", "--nights", "3"}, true, "--autoplay"},
+          Case{{"--screenshot", "a.png", "--at", "2"}, false, "--screenshot"}}) {
+        SCOPED_TRACE(c.option);
+        app::CommandLine r = parse(c.args);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.options.is_headless(), c.headless);
+        EXPECT_EQ(app::unavailable_option(r.options), c.option);
+    }
+}
+
+TEST(CommandLine, HelpListsEveryOption) {
+    app::CommandLine r = parse({"--help"});
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.options.help);
+    const std::string help = app::help_text();
+    for (const char* option : {"--headless", "--screen NAME", "--seed N", "--prefs FILE", "--fps N", "--seconds S",
+                               "--frames N", "--script FILE", "--trace FILE|-", "--platform NAME", "--autoplay",
+                               "--nights N", "--screenshot FILE", "--at S", "--map FILE.png", "--help"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+# Runs the program and checks its exit status and a part of what it wrote to stderr.
+#   cmake -DPROGRAM=... -DARGS="--script|FILE" -DSTATUS=1 -DMESSAGE="FILE:4: expect" -P exit_status.cmake
+# ARGS separates the program's words with '|'.
+string(REPLACE "|" ";" args "${ARGS}")
+execute_process(COMMAND "${PROGRAM}" ${args} RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_QUIET)
+if(NOT status STREQUAL "${STATUS}")
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}; stderr:\n${err}")
+endif()
+string(FIND "${err}" "${MESSAGE}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "stderr does not hold \"${MESSAGE}\":\n${err}")
+endif()

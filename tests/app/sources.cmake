@@ -1,0 +1,4 @@
+list(APPEND TEST_SOURCES
+  tests/app/command_line_test.cpp
+  tests/app/scenario_test.cpp
+  tests/app/settings_file_test.cpp)

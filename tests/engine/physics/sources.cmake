@@ -1,0 +1,1 @@
+list(APPEND TEST_SOURCES tests/engine/physics/physics_test.cpp)

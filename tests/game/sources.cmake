@@ -1,0 +1,2 @@
+list(APPEND TEST_SOURCES
+  tests/game/screens_test.cpp)

@@ -1,0 +1,56 @@
+# End-to-end scenarios: each file runs as `nighthouse --script FILE` from the source folder and
+# passes when the program exits with status 0. Files are listed, not globbed.
+set(NH_SCENARIOS
+  # the program and its runner on the real screens
+  menu_basics
+  menu_raw_touches
+  # the chain of screens
+  chain_day1_to_mang
+  countdown_to_tutorial
+  day1_interstitial_failure
+  day6_close_without_reward
+  day6_no_advert
+  day6_offer_reward
+  day6_press_before_load
+  day7_game_over
+  difficulty_easy_stores_volume
+  difficulty_escape
+  difficulty_medium_keeps_volume
+  intro_to_menu
+  mask_toggles_inverted
+  mask_value_two_leaves_as_built
+  menu_holds_day_one
+  settings_back_stores
+  settings_escape_stores_nothing
+  splash_to_menu
+  tutorial_escape_android
+  tutorial_escape_linux
+  victory_to_menu)
+foreach(name ${NH_SCENARIOS})
+  add_test(NAME scenario.${name}
+           COMMAND $<TARGET_FILE:nighthouse> --script tests/scenarios/${name}.scn
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+endforeach()
+
+# The program's exit status: 1 for a failed expectation, 2 for a bad line, command line or
+# settings file, each with a message that says where.
+function(nh_exit_status name status message)
+  list(JOIN ARGN "|" args)
+  add_test(NAME program.${name}
+           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nighthouse> "-DARGS=${args}" -DSTATUS=${status}
+                   "-DMESSAGE=${message}" -P ${CMAKE_SOURCE_DIR}/tests/app/exit_status.cmake
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+endfunction()
+nh_exit_status(failed_expectation 1 "tests/app/fixtures/failing.scn:4: expect screen mang: the screen is intro"
+               --script tests/app/fixtures/failing.scn)
+nh_exit_status(bad_scenario_line 2 "tests/app/fixtures/bad_line.scn:3: unknown command \"jump\""
+               --script tests/app/fixtures/bad_line.scn)
+nh_exit_status(missing_scenario 2 "tests/app/fixtures/none.scn: cannot read the scenario"
+               --script tests/app/fixtures/none.scn)
+nh_exit_status(bad_command_line 2 "nighthouse: --fps: \"0\" is not" --fps 0)
+nh_exit_status(map_not_available 2 "nighthouse: --map is not available yet" --map house.png)
+nh_exit_status(unknown_first_screen 2 "nighthouse: --screen: no screen named \"nosuch\"; known screens: avascene," --headless --frames 1 --screen nosuch)
+nh_exit_status(headless_run 0 "" --headless --frames 3)
+nh_exit_status(missing_settings 2 "settings: tests/app/fixtures/broken_content/settings.json: cannot be read"
+               --headless --frames 1)
+set_tests_properties(program.missing_settings PROPERTIES ENVIRONMENT NH_CONTENT_DIR=tests/app/fixtures/broken_content)
