@@ -1,7 +1,7 @@
 #include "game/screens/surnudstseen.h"
 
-#include <iomanip>
-#include <sstream>
+#include <cmath>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "game/screens/game_settings.h"
@@ -12,12 +12,9 @@ namespace game {
 
 namespace {
 
-// The counter as a whole number: the float only ever holds whole numbers.
-std::string day_text(float counter) {
-    std::ostringstream s;
-    s << "Day  " << std::fixed << std::setprecision(0) << counter;
-    return s.str();
-}
+// The counter as a whole number: the float only ever holds whole numbers. Short enough to
+// stay in the string's own buffer, so the per-frame label costs no allocation.
+std::string day_text(float counter) { return "Day  " + std::to_string(static_cast<long>(std::lround(counter))); }
 
 }  // namespace
 
