@@ -4,9 +4,10 @@
 // Output includes the lines
 //   RESULT workload=nav F=600 M=10 per_frame_us=X check=ok
 //   BAKE level=nav bake_ms=X polygons=N
-//   BAKE level=house bake_ms=X polygons=N check=ok
+//   BAKE level=house bake_ms=X reuse_ms=Y polygons=N check=ok
 // per_frame_us is the median over the repetitions of the whole frame (engine frame, agent step,
-// M queries); bake times are medians too, measured apart from the frames.
+// M queries); bake times are medians too, measured apart from the frames, of full builds
+// (reuse_ms: the same house loaded again, its mesh reused).
 
 #include <algorithm>
 #include <chrono>
@@ -103,7 +104,7 @@ engine::NavMeshParams nav_level_params() {
 class Patrol : public engine::Behaviour {
 public:
     engine::NavAgent* agent = nullptr;
-    int target = 0;                       // the waypoint it is walking to
+    int target = 0;  // the waypoint it is walking to
     bool sent_ok = true;
 
     void update() override {
@@ -139,7 +140,7 @@ bool crosses_by_ramp(const std::vector<Vec3>& corners) {
 
 struct NavRun {
     double per_frame_us = 0.0;
-    std::vector<int> arrivals;            // waypoint index per arrival, in order
+    std::vector<int> arrivals;  // waypoint index per arrival, in order
     int upper_arrival_frame = -1;
     bool ok = false;
     std::string failure;
@@ -152,6 +153,7 @@ void BM_NavWorkload(benchmark::State& state) {
     for (auto _ : state) {
         NavRun result;
         engine::Engine e(quiet());
+        engine::NavWorld::clear_mesh_cache();
         engine::NavWorld* world = open_level(e, make_nav_level, nav_level_params());
         if (!world) {
             state.SkipWithError("the nav level gave no mesh");
@@ -208,12 +210,18 @@ void BM_NavWorkload(benchmark::State& state) {
         for (std::size_t i = 0; i < result.arrivals.size(); ++i)
             in_order = in_order && result.arrivals[i] == static_cast<int>((i + 1) % 3);
         int upper_visits = static_cast<int>(std::count(result.arrivals.begin(), result.arrivals.end(), 1));
-        if (!patrol.sent_ok) result.failure = "a waypoint could not be sent";
-        else if (!in_order) result.failure = "the agent did not arrive at its waypoints in order";
-        else if (upper_visits != 1) result.failure = "the upper waypoint was reached " + std::to_string(upper_visits) + " times";
-        else if (!went_up || !on_ramp_ok) result.failure = "the agent did not climb by the ramp";
-        else if (empty) result.failure = std::to_string(empty) + " queries came back empty";
-        else if (wrong_crossing) result.failure = std::to_string(wrong_crossing) + " paths between floors missed the ramp";
+        if (!patrol.sent_ok)
+            result.failure = "a waypoint could not be sent";
+        else if (!in_order)
+            result.failure = "the agent did not arrive at its waypoints in order";
+        else if (upper_visits != 1)
+            result.failure = "the upper waypoint was reached " + std::to_string(upper_visits) + " times";
+        else if (!went_up || !on_ramp_ok)
+            result.failure = "the agent did not climb by the ramp";
+        else if (empty)
+            result.failure = std::to_string(empty) + " queries came back empty";
+        else if (wrong_crossing)
+            result.failure = std::to_string(wrong_crossing) + " paths between floors missed the ramp";
         result.ok = result.failure.empty();
         state.counters["upper_arrival_frame"] = result.upper_arrival_frame;
         nav_runs.push_back(result);
@@ -279,18 +287,22 @@ void make_house(engine::Scene& s) {
         for (int step = 0; step < 15; ++step) {
             float top = base + 0.2f * static_cast<float>(step + 1);
             float z0 = w.z0 + 0.3f * static_cast<float>(step);
-            add_box(s, "stair" + tag + "_" + std::to_string(step), {(w.x0 + w.x1) * 0.5f, (base + top) * 0.5f, z0 + 0.15f},
+            add_box(s, "stair" + tag + "_" + std::to_string(step),
+                    {(w.x0 + w.x1) * 0.5f, (base + top) * 0.5f, z0 + 0.15f},
                     {(w.x1 - w.x0) * 0.5f, (top - base) * 0.5f, 0.15f}, true);
         }
     }
 }
 
-std::vector<double> house_bakes_ms;
+std::vector<double> house_bakes_ms, house_reuses_ms;
 int house_polygons = 0;
 bool house_ok = true;
 
+// A full build each time, then loads of the same house that reuse the built mesh (as each
+// night's reload of the house does).
 void BM_HouseBake(benchmark::State& state) {
     engine::Engine e(quiet());
+    engine::NavWorld::clear_mesh_cache();
     engine::NavWorld* world = open_level(e, make_house, engine::NavMeshParams{});
     if (!world) {
         state.SkipWithError("the house gave no mesh");
@@ -298,8 +310,13 @@ void BM_HouseBake(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        engine::NavWorld::clear_mesh_cache();
         world->build();
         house_bakes_ms.push_back(world->last_build_milliseconds());
+    }
+    for (int i = 0; i < 5; ++i) {
+        world->build();
+        house_reuses_ms.push_back(world->last_build_milliseconds());
     }
     house_polygons = world->polygon_count();
     // Every storey is reachable from the ground floor by the stairs.
@@ -329,13 +346,14 @@ int main(int argc, char** argv) {
             std::printf("nav check failed: %s\n", failed->failure.c_str());
             status = 1;
         } else {
-            std::printf("nav: the agent reached the upper waypoint at frame %d\n", nav_runs.front().upper_arrival_frame);
+            std::printf("nav: the agent reached the upper waypoint at frame %d\n",
+                        nav_runs.front().upper_arrival_frame);
         }
         std::printf("BAKE level=nav bake_ms=%.2f polygons=%d\n", median(nav_bakes_ms), nav_polygons);
     }
     if (!house_bakes_ms.empty() || !house_ok) {
-        std::printf("BAKE level=house bake_ms=%.2f polygons=%d check=%s\n", median(house_bakes_ms), house_polygons,
-                    house_ok ? "ok" : "failed");
+        std::printf("BAKE level=house bake_ms=%.2f reuse_ms=%.3f polygons=%d check=%s\n", median(house_bakes_ms),
+                    median(house_reuses_ms), house_polygons, house_ok ? "ok" : "failed");
         if (!house_ok) status = 1;
     }
     return status;

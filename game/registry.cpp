@@ -4,6 +4,7 @@
 
 #include "engine/scene/engine_components.h"
 #include "engine/scene/registry.h"
+#include "game/player/player_registry.h"
 #include "game/screens/Animation.h"
 #include "game/screens/adscene.h"
 #include "game/screens/avastseen.h"
@@ -30,6 +31,7 @@ void register_scripts(engine::ComponentRegistry& r) {
     r.add<opsetus>("opsetus");
     r.add<voidustseen>("voidustseen");
     r.add<adscene>("adscene");
+    register_player_scripts(r);
 }
 
 void register_screens(engine::ComponentRegistry& r) {

@@ -86,6 +86,8 @@ void NavGeometry::add_box(const Vec3 corners[8], bool is_walkable) {
 void collect_geometry(const std::vector<Collider*>& colliders, NavGeometry& out) {
     for (Collider* c : colliders) {
         if (!c->is_active_and_enabled() || c->is_trigger() || c->attached_body()) continue;
+        // An agent's own colliders walk with it; they are no part of the level.
+        if (c->object().get_component_in_parent<NavAgent>()) continue;
         LocalBox box;
         if (!local_box(*c, box)) continue;
         const Object& o = c->object();

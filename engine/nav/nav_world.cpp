@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <DetourCommon.h>
@@ -57,6 +58,26 @@ struct DetourDeleter {
     void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
 };
 
+// Built tiles by their input, for the process: a screen loaded again (each night loads the
+// house anew) gets its mesh without a build. A few entries; the oldest goes first.
+struct CachedTile {
+    detail::NavGeometry geometry;
+    NavMeshParams params;
+    std::vector<unsigned char> tile;
+};
+constexpr std::size_t cached_tiles = 4;
+
+std::vector<CachedTile>& tile_cache() {
+    static std::vector<CachedTile> cache;
+    return cache;
+}
+
+bool same_params(const NavMeshParams& a, const NavMeshParams& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool same_geometry(const detail::NavGeometry& a, const detail::NavGeometry& b) {
+    return a.verts == b.verts && a.walkable == b.walkable && a.obstacles == b.obstacles;
+}
+
 std::string describe(Vec3 p) {
     char text[96];
     std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", p.x, p.y, p.z);
@@ -78,7 +99,8 @@ float corner_distance(const dtCrowdAgent& ag) {
     if (ag.ncorners == 0) return glm::distance(to_vec(ag.npos), to_vec(ag.targetPos));
     if (!(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return -1.0f;
     float d = glm::distance(to_vec(ag.npos), to_vec(ag.cornerVerts));
-    for (int i = 1; i < ag.ncorners; ++i) d += glm::distance(to_vec(&ag.cornerVerts[(i - 1) * 3]), to_vec(&ag.cornerVerts[i * 3]));
+    for (int i = 1; i < ag.ncorners; ++i)
+        d += glm::distance(to_vec(&ag.cornerVerts[(i - 1) * 3]), to_vec(&ag.cornerVerts[i * 3]));
     return d;
 }
 
@@ -98,17 +120,26 @@ struct NavWorld::Impl {
     std::vector<dtPolyRef> path = std::vector<dtPolyRef>(max_path_polys);
     std::vector<float> straight = std::vector<float>(max_path_polys * 3);
 
-    bool snap(Vec3 p, dtPolyRef& ref, Vec3& out) const {
-        for (const SnapPass& pass : snap_passes) {
-            float center[3] = {p.x, p.y - pass.drop, p.z};
-            float extents[3] = {pass.horizontal, pass.vertical, pass.horizontal};
-            float nearest[3];
+    // The nearest mesh point within the box. Detour picks its candidates by their bounds, so
+    // the point it finds may lie outside the box; that counts as none.
+    bool nearest_in_box(Vec3 center, float horizontal, float vertical, dtPolyRef& ref, Vec3& out) const {
+        float extents[3] = {horizontal, vertical, horizontal};
+        float nearest[3];
+        ref = 0;
+        if (dtStatusFailed(query->findNearestPoly(&center.x, extents, &filter, &ref, nearest)) || !ref) return false;
+        constexpr float slack = 1e-3f;
+        Vec3 d = glm::abs(to_vec(nearest) - center);
+        if (d.x > horizontal + slack || d.z > horizontal + slack || d.y > vertical + slack) {
             ref = 0;
-            if (dtStatusSucceed(query->findNearestPoly(center, extents, &filter, &ref, nearest)) && ref) {
-                out = to_vec(nearest);
-                return true;
-            }
+            return false;
         }
+        out = to_vec(nearest);
+        return true;
+    }
+
+    bool snap(Vec3 p, dtPolyRef& ref, Vec3& out) const {
+        for (const SnapPass& pass : snap_passes)
+            if (nearest_in_box(p - up_axis * pass.drop, pass.horizontal, pass.vertical, ref, out)) return true;
         return false;
     }
 
@@ -126,7 +157,6 @@ struct NavWorld::Impl {
         if (agents_in_crowd > 1) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
         p.obstacleAvoidanceType = 0;
         p.queryFilterType = 0;
-        p.userData = const_cast<NavAgent*>(&a);
         return p;
     }
 
@@ -206,8 +236,21 @@ void NavWorld::build(const NavMeshParams& params) {
     detail::collect_geometry(impl_->colliders, geometry);
     std::vector<unsigned char> tile;
     std::string error;
-    bool built = !geometry.empty() && detail::build_tile(geometry, params, tile, error);
-    if (!geometry.empty() && !built) log("nav: the navigation mesh could not be built (" + error + "); agents stand still");
+    bool built = false;
+    auto& cache = tile_cache();
+    auto cached = std::find_if(cache.begin(), cache.end(), [&](const CachedTile& c) {
+        return same_params(c.params, params) && same_geometry(c.geometry, geometry);
+    });
+    if (cached != cache.end()) {
+        tile = cached->tile;
+        built = true;
+    } else if (!geometry.empty() && detail::build_tile(geometry, params, tile, error)) {
+        built = true;
+        if (cache.size() == cached_tiles) cache.erase(cache.begin());
+        cache.push_back({geometry, params, tile});
+    }
+    if (!geometry.empty() && !built)
+        log("nav: the navigation mesh could not be built (" + error + "); agents stand still");
     if (built) {
         // The mesh owns and frees its copy of the tile.
         auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
@@ -218,7 +261,7 @@ void NavWorld::build(const NavMeshParams& params) {
         float max_radius = params.agent_radius;
         for (const NavAgent* a : impl_->agents) max_radius = std::max(max_radius, a->radius);
         if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
-            if (!impl_->mesh) dtFree(data);
+            dtFree(data);  // not taken by a mesh that failed to load it
             log("nav: the navigation mesh could not be loaded; agents stand still");
             impl_->mesh.reset();
         } else if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh.get(), query_nodes)) ||
@@ -235,6 +278,8 @@ void NavWorld::build(const NavMeshParams& params) {
     for (NavAgent* a : impl_->agents)
         if (a->is_active_and_enabled() && !a->object().is_destroyed()) place(*a);
 }
+
+void NavWorld::clear_mesh_cache() { tile_cache().clear(); }
 
 bool NavWorld::has_mesh() const { return impl_->mesh != nullptr; }
 
@@ -320,7 +365,7 @@ void NavWorld::stand_still(NavAgent& agent) {
 bool NavWorld::set_destination(NavAgent& agent, Vec3 target) {
     if (!agent.is_active_and_enabled() || agent.object().is_destroyed()) return false;
     if (!agent.placed_) place(agent);
-    if (agent.crowd_index_ < 0) return false;       // no mesh, or off it: said when placed
+    if (agent.crowd_index_ < 0) return false;  // no mesh, or off it: said when placed
     auto no_route = [&](const std::string& line) {
         stand_still(agent);
         agent.has_destination_ = false;
@@ -347,8 +392,8 @@ bool NavWorld::set_destination(NavAgent& agent, Vec3 target) {
     } else {
         dtPolyRef start = ag->corridor.getFirstPoly();
         int count = 0;
-        dtStatus status = impl_->query->findPath(start, ref, ag->npos, &at.x, &impl_->filter, impl_->path.data(), &count,
-                                                 max_path_polys);
+        dtStatus status = impl_->query->findPath(start, ref, ag->npos, &at.x, &impl_->filter, impl_->path.data(),
+                                                 &count, max_path_polys);
         if (dtStatusFailed(status) || count == 0 || impl_->path[count - 1] != ref)
             return no_route("nav: agent " + quoted(agent) + " cannot reach " + describe(at) + "; it stands still");
         ag->corridor.setCorridor(&at.x, impl_->path.data(), count);
@@ -361,8 +406,8 @@ bool NavWorld::set_destination(NavAgent& agent, Vec3 target) {
     ag->targetPathqRef = DT_PATHQ_INVALID;
     ag->targetReplan = false;
     ag->targetReplanTime = 0.0f;
-    ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
-                                            impl_->query.get(), &impl_->filter);
+    ag->ncorners = ag->corridor.findCorners(ag->cornerVerts, ag->cornerFlags, ag->cornerPolys,
+                                            DT_CROWDAGENT_MAX_CORNERS, impl_->query.get(), &impl_->filter);
     agent.has_destination_ = true;
     agent.has_path_ = true;
     agent.destination_ = at;
@@ -509,12 +554,8 @@ bool NavWorld::find_path(Vec3 from, Vec3 to, std::vector<Vec3>& corners) {
 
 bool NavWorld::nearest_point(Vec3 p, Vec3& out, float horizontal_radius, float vertical_half_extent) {
     if (!impl_->query) return false;
-    float extents[3] = {horizontal_radius, vertical_half_extent, horizontal_radius};
-    float nearest[3];
     dtPolyRef ref = 0;
-    if (dtStatusFailed(impl_->query->findNearestPoly(&p.x, extents, &impl_->filter, &ref, nearest)) || !ref) return false;
-    out = to_vec(nearest);
-    return true;
+    return impl_->nearest_in_box(p, horizontal_radius, vertical_half_extent, ref, out);
 }
 
 void NavWorld::for_each_polygon(const std::function<void(const Vec3* verts, int count)>& visit) const {

@@ -87,10 +87,12 @@ public:
     // Metres per second. A kinematic body's velocity is worked out from its last move.
     Vec3 velocity() const;
     void set_velocity(Vec3 velocity);  // ignored by kinematic bodies
-    // Moves the body to `position` during the next physics step, with collisions resolved
-    // for a dynamic body and the move swept for a kinematic one.
+    // Moves the body to `position` (world) at the next physics step. A kinematic body sweeps
+    // there, pushing dynamic bodies on its way. A dynamic body is put there keeping its velocity
+    // (gravity and momentum go on, friction does not shorten the move), and the step's
+    // collisions push it back out of anything it was moved into. The object moves with it.
     void move_position(Vec3 position);
-    void move_rotation(Quat rotation);
+    void move_rotation(Quat rotation);      // the same for the world rotation
 
 protected:
     friend struct ComponentFields;

@@ -133,10 +133,6 @@ struct BodyState {
     Vec3 known_position{0.0f};
     Quat known_rotation{1.0f, 0.0f, 0.0f, 0.0f};
     btTransform known_transform;        // the body transform that pose came from
-
-    // A dynamic move_position lends the body a velocity for one step, given back after it.
-    bool restore_velocity = false;
-    btVector3 saved_velocity{0, 0, 0};
 };
 
 // Skips pairs with a trigger: their overlaps are judged by contactPairTest, so the broadphase
@@ -192,7 +188,7 @@ private:
     void take_out(BodyState& b);
     void build(BodyState& b);
     // poses
-    void sync_poses_before(float dt);
+    void sync_poses_before();
     void write_back();
     btTransform solo_pose_of(const ColliderState& c) const;
     // triggers
@@ -625,7 +621,7 @@ btTransform BulletWorld::solo_pose_of(const ColliderState& c) const {
     return to_bt(c.object->position() + rotation * scaled_center(c.key), rotation);
 }
 
-void BulletWorld::sync_poses_before(float dt) {
+void BulletWorld::sync_poses_before() {
     for (auto& bp : bodies_) {
         BodyState& b = *bp;
         if (!b.in_world) continue;
@@ -635,39 +631,25 @@ void BulletWorld::sync_poses_before(float dt) {
             r.has_move_rotation_ = false;
             o.set_rotation(r.move_rotation_);
         }
-        if (b.kinematic) {
-            // The body goes where its object is; Bullet works out its velocity from the move,
-            // which is what pushes dynamic bodies out of its way.
-            if (r.has_move_position_) {
-                r.has_move_position_ = false;
-                o.set_position(r.move_position_);
-            }
-            Vec3 position = o.position();
-            Quat rotation = o.rotation();
-            if (position != b.known_position || rotation != b.known_rotation) {
-                b.known_position = position;
-                b.known_rotation = rotation;
-                b.known_transform = to_bt(position + rotation * b.com, rotation);
-                b.body->setWorldTransform(b.known_transform);
-            }
-            continue;
+        // A pending move puts the object there first. A kinematic body then simply follows;
+        // Bullet works out its velocity from the move, which is what pushes dynamic bodies out
+        // of its way. A dynamic body jumps there keeping its velocity (so gravity and momentum
+        // go on and friction does not eat into the move), and the solver pushes it out of
+        // anything it was moved into.
+        if (r.has_move_position_) {
+            r.has_move_position_ = false;
+            o.set_position(r.move_position_);
         }
         Vec3 position = o.position();
         Quat rotation = o.rotation();
-        if (position != b.known_position || rotation != b.known_rotation) {
-            // A script moved the object: the body jumps there, keeping its velocity.
-            b.known_position = position;
-            b.known_rotation = rotation;
-            b.known_transform = to_bt(position + rotation * b.com, rotation);
-            b.body->setWorldTransform(b.known_transform);
+        if (position == b.known_position && rotation == b.known_rotation) continue;
+        b.known_position = position;
+        b.known_rotation = rotation;
+        b.known_transform = to_bt(position + rotation * b.com, rotation);
+        b.body->setWorldTransform(b.known_transform);
+        if (!b.kinematic) {
+            // A script moved the object, or asked for a move: the body jumps there.
             b.body->setInterpolationWorldTransform(b.known_transform);
-            b.body->activate(true);
-        }
-        if (r.has_move_position_) {
-            r.has_move_position_ = false;
-            b.restore_velocity = true;
-            b.saved_velocity = b.body->getLinearVelocity();
-            b.body->setLinearVelocity(to_bt((r.move_position_ - position) / dt));
             b.body->activate(true);
         }
     }
@@ -686,10 +668,6 @@ void BulletWorld::write_back() {
     for (auto& bp : bodies_) {
         BodyState& b = *bp;
         if (!b.in_world || b.kinematic) continue;
-        if (b.restore_velocity) {
-            b.restore_velocity = false;
-            b.body->setLinearVelocity(b.saved_velocity);
-        }
         const btTransform& t = b.body->getWorldTransform();
         if (same(t, b.known_transform)) continue;      // asleep, or did not move
         b.known_transform = t;
@@ -701,9 +679,9 @@ void BulletWorld::write_back() {
         b.known_position = o.position();
         b.known_rotation = o.rotation();
     }
-    // Triggers carried by dynamic bodies move with them: place them again and refresh their
-    // broadphase pairs, so that this step's overlaps are judged where the body ended up.
-    bool moved = false;
+    // Triggers carried by dynamic bodies move with them: place them again, so that this step's
+    // overlaps are judged where the body ended up. The dbvt broadphase pairs a moved proxy at
+    // once (its pairs that ended are left to contactPairTest to reject).
     for (auto& cp : colliders_) {
         ColliderState& c = *cp;
         if (!c.solo || !c.trigger || !c.body || c.body->kinematic) continue;
@@ -712,9 +690,7 @@ void BulletWorld::write_back() {
         c.solo_pose = t;
         c.solo->setWorldTransform(t);
         world.updateSingleAabb(c.solo.get());
-        moved = true;
     }
-    if (moved) world.computeOverlappingPairs();
 }
 
 // ---- triggers -------------------------------------------------------------------------------
@@ -764,7 +740,7 @@ void BulletWorld::find_pairs() {
     std::size_t i = 0, j = 0;
     while (i < pairs_.size() || j < scratch_pairs_.size()) {
         if (j == scratch_pairs_.size() || (i < pairs_.size() && pairs_[i].key < scratch_pairs_[j].key)) {
-            (void)alive; events_.push_back({EventKind::exit, pairs_[i]});
+            if (alive(pairs_[i])) events_.push_back({EventKind::exit, pairs_[i]});
             ++i;
         } else if (i == pairs_.size() || scratch_pairs_[j].key < pairs_[i].key) {
             events_.push_back({EventKind::enter, scratch_pairs_[j]});
@@ -813,7 +789,7 @@ void BulletWorld::deliver(const Event& e) {
 
 void BulletWorld::step(float dt) {
     sync_structure();
-    sync_poses_before(dt);
+    sync_poses_before();
     world.stepSimulation(dt, 1, dt);
     write_back();
     find_pairs();

@@ -1,5 +1,6 @@
 #include "engine/scene/engine_components.h"
 
+#include "engine/anim/anim_components.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
@@ -66,6 +67,7 @@ void register_engine_components(ComponentRegistry& r) {
     ComponentFields::add<PointerArea>(r, "PointerArea");
     ComponentFields::add<ScreenButton>(r, "ScreenButton");
     ComponentFields::add<AudioSource>(r, "AudioSource");
+    register_state_components(r);
 }
 
 }  // namespace engine

@@ -12,7 +12,7 @@ void myscript::update() {
     FirstPersonBody* fps = object().get_component<FirstPersonBody>();
     if (!fps) return;
     if (shared::ontrigger.kassureb == 1) fps->set_enabled(false);
-    
+    if (shared::ontrigger.nuudlopeta == 1) fps->set_enabled(false);
     if (uus* field = touchfield.get()) fps->mouseLook.lookaxis = field->TouchDist;
 }
 

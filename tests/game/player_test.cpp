@@ -9,6 +9,7 @@
 
 #include "engine/anim/anim_components.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/ui/joystick.h"
 #include "game/player/FirstPersonBody.h"
 #include "game/player/player_registry.h"
@@ -62,8 +63,15 @@ class Player : public test::EngineFixture {
 protected:
     Player() {
         shared::reset_shared_state();
-        if (!engine::registry().find("Joystick")) engine::register_state_components(engine::registry());
-        if (!engine::registry().find("FirstPersonBody")) game::register_player_scripts(engine::registry());
+        // The types these scenes use, whichever of them the game's list registered already.
+        engine::ComponentRegistry& r = engine::registry();
+        if (!r.find("BoxCollider")) engine::register_physics_components(r);
+        if (!r.find("Joystick")) engine::register_state_components(r);
+        if (!r.find("FirstPersonBody")) game::register_player_scripts(r);
+        // Every scene gets a physics world, also while the frame loop does not add one itself.
+        engine.on_screen_loaded = [](engine::Scene& s) {
+            if (!s.find_module<engine::PhysicsWorld>()) s.add_module(engine::make_physics_world());
+        };
     }
     ~Player() override { shared::reset_shared_state(); }
 

@@ -1,2 +1,3 @@
 list(APPEND TEST_SOURCES
-  tests/game/screens_test.cpp)
+  tests/game/screens_test.cpp
+  tests/game/player_test.cpp)

@@ -8,12 +8,16 @@
 #include "engine/core/math.h"
 #include "engine/nav/nav.h"
 
+namespace engine {
+class Collider;
+}
+
 namespace engine::detail {
 
 // Triangles in world space, each either walkable (if not too steep) or an obstacle.
 struct NavGeometry {
-    std::vector<float> verts;            // x, y, z per vertex
-    std::vector<int> walkable;           // three vertex indices per triangle
+    std::vector<float> verts;   // x, y, z per vertex
+    std::vector<int> walkable;  // three vertex indices per triangle
     std::vector<int> obstacles;
 
     // A box given by its 8 corners, corner i at the local signs (bit 0: +x, bit 1: +y,
@@ -22,7 +26,8 @@ struct NavGeometry {
     bool empty() const { return walkable.empty(); }
 };
 
-// The static, solid colliders of `colliders` that take part in the mesh, as boxes.
+// The colliders of `colliders` that take part in the mesh (static, solid, switched on, not
+// carried by an agent), as boxes.
 void collect_geometry(const std::vector<Collider*>& colliders, NavGeometry& out);
 
 // Builds one Detour tile from the geometry. False with `error` set when nothing walkable

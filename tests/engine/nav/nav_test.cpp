@@ -11,6 +11,7 @@
 #include "engine/nav/nav.h"
 #include "engine/nav/nav_components.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/registry.h"
 #include "support/engine_fixture.h"
 
@@ -28,7 +29,8 @@ constexpr float dt = 1.0f / 60.0f;
 std::string level(const std::string& more_objects, const std::string& settings = "") {
     return R"({"objects": [
       {"name": "ground", "position": [0, -0.25, 0],
-       "components": [{"type": "BoxCollider", "size": [20, 0.5, 10], "walkable": true})" + settings + R"(]},
+       "components": [{"type": "BoxCollider", "size": [20, 0.5, 10], "walkable": true})" +
+           settings + R"(]},
       {"name": "upper", "position": [0, 1.75, 14], "scale": [20, 0.5, 10],
        "components": [{"type": "BoxCollider", "walkable": true}]},
       {"name": "ramp", "position": [6, 0.91056, 7.04472], "rotation": [-26.56505, 0, 0],
@@ -53,13 +55,7 @@ protected:
     Nav() {
         auto& r = engine::registry();
         if (!r.find("NavAgent")) engine::register_nav_components(r);
-        // Until the physics module registers its colliders, the few fields these scenes use.
-        if (!r.find("BoxCollider")) {
-            engine::Fields<engine::BoxCollider> f(r.add<engine::BoxCollider>("BoxCollider"));
-            f.field<Vec3>("center", &engine::BoxCollider::center)
-                .field<Vec3>("size", &engine::BoxCollider::size)
-                .field<bool>("walkable", &engine::BoxCollider::walkable);
-        }
+        if (!r.find("BoxCollider")) engine::register_physics_components(r);
     }
 
     NavWorld& open(const std::string& text) {
@@ -206,6 +202,18 @@ TEST_F(Nav, AgentsWithoutAMeshUnderThemLogTheirNameOnceAndStandStill) {
                      "components": [{"type": "BoxCollider", "size": [6, 0.5, 6], "walkable": true}]})" +
                agent("karu", {30, 1, 0})),
          "nav: agent \"karu\" is not on the navigation mesh; it stands still"},
+        {"on a floor that is a trigger",
+         level(R"(, {"name": "bridge", "position": [30, -0.25, 0],
+                     "components": [{"type": "BoxCollider", "size": [6, 0.5, 6], "walkable": true, "is_trigger": true}]})" +
+               agent("karu", {30, 1, 0})),
+         "nav: agent \"karu\" is not on the navigation mesh; it stands still"},
+        {"on a floor that moves with a body",
+         level(R"(, {"name": "raft", "position": [30, -0.25, 0],
+                     "components": [{"type": "Rigidbody", "is_kinematic": true}],
+                     "children": [{"name": "deck", "components": [
+                       {"type": "BoxCollider", "size": [6, 0.5, 6], "walkable": true}]}]})" +
+               agent("karu", {30, 1, 0})),
+         "nav: agent \"karu\" is not on the navigation mesh; it stands still"},
         {"no walkable colliders at all",
          R"({"objects": [{"name": "wall", "components": [{"type": "BoxCollider", "size": [4, 4, 1]}]}, )"
          R"({"name": "karu", "position": [0, 1, -3], "components": [{"type": "NavAgent"}]}]})",
@@ -261,7 +269,7 @@ TEST_F(Nav, AgentTurnsTowardsItsTravelAtItsAngularSpeed) {
     open(level(agent("karu", {8, 1, -3.5f}, R"(, "angular_speed": 90)")));
     NavAgent& karu = agent_of("karu");
     engine::Object& body = object("karu");
-    ASSERT_TRUE(karu.set_destination({-8, 0, -3.5f}));   // along -x: a quarter turn from +z
+    ASSERT_TRUE(karu.set_destination({-8, 0, -3.5f}));  // along -x: a quarter turn from +z
     auto yaw = [&] { return glm::degrees(std::atan2(body.forward().x, body.forward().z)); };
     float previous = yaw();
     float most = 0.0f;
@@ -277,6 +285,17 @@ TEST_F(Nav, AgentTurnsTowardsItsTravelAtItsAngularSpeed) {
     EXPECT_NEAR(glm::dot(body.up(), engine::up_axis), 1.0f, 1e-5f) << "it turns about the up axis only";
 }
 
+TEST_F(Nav, AnAgentsOwnColliderIsNoObstacle) {
+    open(level(R"(, {"name": "karu", "position": [-7, 1, -3], "components": [
+                     {"type": "NavAgent", "base_offset": 1}, {"type": "BoxCollider", "size": [1, 2, 1]}]})"));
+    NavAgent& karu = agent_of("karu");
+    frames(1);
+    EXPECT_LT(horizontal_distance(object("karu").position(), {-7, 0, -3}), 0.01f) << "it stands where it was put";
+    ASSERT_TRUE(karu.set_destination({-7, 0, 3}));
+    walk(karu, 5.0f);
+    EXPECT_LT(horizontal_distance(object("karu").position(), {-7, 0, 3}), 0.05f);
+}
+
 TEST_F(Nav, DisabledAgentLeavesTheCrowdAndComesBackWithoutAPath) {
     open(level(agent("karu", {-7, 1, -3})));
     NavAgent& karu = agent_of("karu");
@@ -290,7 +309,7 @@ TEST_F(Nav, DisabledAgentLeavesTheCrowdAndComesBackWithoutAPath) {
     EXPECT_FALSE(karu.is_on_nav_mesh());
     EXPECT_FALSE(karu.set_destination({7, 0, 3}));
 
-    object("karu").set_position({2, 1, -4});      // moved while switched off
+    object("karu").set_position({2, 1, -4});  // moved while switched off
     karu.set_enabled(true);
     frames(2);
     EXPECT_TRUE(karu.is_on_nav_mesh());
@@ -343,6 +362,10 @@ TEST_F(Nav, MeshHasFloorsAndRampButNothingUnderObstacles) {
     EXPECT_EQ(off_surfaces, 0);
 
     std::vector<Vec3> corners;
+    ASSERT_TRUE(world.find_path({-7, 0, -3.5f}, {7, 0.5f, -3.5f}, corners)) << "in plain sight";
+    ASSERT_EQ(corners.size(), 2u);
+    EXPECT_LT(glm::distance(corners[0], Vec3(-7, 0, -3.5f)), 0.01f);
+    EXPECT_LT(glm::distance(corners[1], Vec3(7, 0, -3.5f)), 0.01f);
     ASSERT_TRUE(world.find_path({-7, 0, 0}, {-1, 0, 0}, corners));
     ASSERT_GE(corners.size(), 3u) << "round the crate";
     for (Vec3 c : corners) EXPECT_FALSE(std::abs(c.x + 4.0f) < 1.5f && std::abs(c.z) < 1.5f);
@@ -352,10 +375,40 @@ TEST_F(Nav, MeshHasFloorsAndRampButNothingUnderObstacles) {
     EXPECT_TRUE(corners.empty());
 }
 
+TEST_F(Nav, ObstaclesOfEachShapeBlockTheirFootprint) {
+    NavWorld& world = open(R"({"objects": [
+      {"name": "ground", "position": [0, -0.25, 0],
+       "components": [{"type": "BoxCollider", "size": [20, 0.5, 20], "walkable": true}]},
+      {"name": "wall", "position": [0, 1, -3], "rotation": [0, 90, 0],
+       "components": [{"type": "BoxCollider", "size": [6, 2, 0.4]}]},
+      {"name": "ball", "position": [5, 1, 5], "components": [{"type": "SphereCollider", "radius": 1}]},
+      {"name": "post", "position": [-5, 0, 5], "scale": [3, 1, 3],
+       "components": [{"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 2}]}
+    ]})");
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool on_mesh;
+    };
+    const Case cases[] = {
+        {"along the turned wall", {0, 0, -5.5f}, false},
+        {"where the wall would stand unturned", {2.5f, 0, -3}, true},
+        {"under the sphere", {5, 0, 5}, false},
+        {"beside the sphere", {5, 0, 7.5f}, true},
+        {"under the capsule, scaled to 3 m across", {-6.8f, 0, 5}, false},
+        {"beside the capsule", {-5, 0, 8}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vec3 out;
+        EXPECT_EQ(world.nearest_point(c.at, out, 0.1f, 0.5f), c.on_mesh);
+    }
+}
+
 TEST_F(Nav, MeshSettingsComeFromTheScene) {
     struct Case {
         const char* settings;
-        float edge;       // x of the mesh's edge by the ground's +x end: the radius in whole cells
+        float edge;  // x of the mesh's edge by the ground's +x end: the radius in whole cells
     };
     for (Case c : {Case{"", 9.4f}, Case{R"(, {"type": "NavMeshSettings", "agent_radius": 1.2})", 8.8f}}) {
         SCOPED_TRACE(c.settings);

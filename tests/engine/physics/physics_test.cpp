@@ -33,13 +33,18 @@ using engine::Vec3;
 class TriggerLog : public engine::Behaviour {
 public:
     bool destroy_other_on_enter = false;
+    int destroy_self_at_frame = 0;                       // in fixed_update, before that frame's step
     std::vector<std::string> heard;
 
     static inline std::int64_t frame_origin = 0;
     static inline int heard_while_destroyed = 0;         // by any log: events to or about dead objects
 
     static void fields(engine::Fields<TriggerLog>& f) {
-        f.field("destroy_other_on_enter", &TriggerLog::destroy_other_on_enter);
+        f.field("destroy_other_on_enter", &TriggerLog::destroy_other_on_enter)
+            .field("destroy_self_at_frame", &TriggerLog::destroy_self_at_frame);
+    }
+    void fixed_update() override {
+        if (engine::time().frame() - frame_origin == destroy_self_at_frame) object().scene().destroy(object());
     }
     void on_trigger_enter(Collider& other) override {
         note("enter", other);
@@ -148,8 +153,10 @@ TEST_F(Physics, CrossingATriggerIsHeardByBothSidesOncePerObject) {
              {"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}, {"type": "TriggerLog"}]})",
          R"({"name": "Gate", "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "TriggerLog"}]})",
          false, {{"Mover", "Gate"}, {"Gate", "Mover"}}},
+        // The sensor also overlaps its own body's box, which is no pair.
         {"trigger on a child of a kinematic body past a static collider",
-         R"({"name": "Mover", "components": [{"type": "Rigidbody", "is_kinematic": true}, {"type": "TriggerLog"}],
+         R"({"name": "Mover", "components": [{"type": "Rigidbody", "is_kinematic": true},
+             {"type": "BoxCollider", "size": [0.4, 0.4, 0.4]}, {"type": "TriggerLog"}],
              "children": [{"name": "Sensor", "components": [
                {"type": "BoxCollider", "size": [0.5, 0.5, 0.5], "is_trigger": true}, {"type": "TriggerLog"}]}]})",
          R"({"name": "Post", "components": [{"type": "BoxCollider"}, {"type": "TriggerLog"}]})",
@@ -198,6 +205,29 @@ TEST_F(Physics, CrossingATriggerIsHeardByBothSidesOncePerObject) {
     }
 }
 
+TEST_F(Physics, ANearMissIsNoOverlapAndATouchIsOne) {
+    // A zone 2 wide at the origin; a mover whose near side is `gap` from the zone's face.
+    struct Case {
+        const char* collider;    // its near side is 0.25 from its centre
+        float gap;
+        bool overlaps;
+    };
+    for (const Case& c : {Case{R"({"type": "BoxCollider", "size": [0.5, 0.5, 0.5]})", 0.01f, false},
+                          Case{R"({"type": "BoxCollider", "size": [0.5, 0.5, 0.5]})", -0.01f, true},
+                          Case{R"({"type": "SphereCollider", "radius": 0.25})", 0.01f, false},
+                          Case{R"({"type": "SphereCollider", "radius": 0.25})", -0.01f, true},
+                          Case{R"({"type": "CapsuleCollider", "radius": 0.25, "height": 1})", 0.01f, false},
+                          Case{R"({"type": "CapsuleCollider", "radius": 0.25, "height": 1})", -0.01f, true}}) {
+        SCOPED_TRACE(std::string(c.collider) + " gap " + std::to_string(c.gap));
+        load(std::string(R"({"objects": [
+          {"name": "Zone", "components": [{"type": "BoxCollider", "size": [2, 2, 2], "is_trigger": true}, {"type": "TriggerLog"}]},
+          {"name": "Mover", "position": [)") + std::to_string(1.25f + c.gap) + R"(, 0, 0], "components": [
+            {"type": "Rigidbody", "is_kinematic": true}, )" + c.collider + "]}]}");
+        steps(2);
+        EXPECT_EQ(take("Zone"), (c.overlaps ? std::vector<std::string>{"1 enter Mover", "2 stay Mover"} : std::vector<std::string>{}));
+    }
+}
+
 TEST_F(Physics, StayIsHeardEveryPhysicsStepWhateverTheFrameRate) {
     load(R"({"objects": [
       {"name": "Gate", "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "TriggerLog"}]},
@@ -213,8 +243,8 @@ TEST_F(Physics, StayIsHeardEveryPhysicsStepWhateverTheFrameRate) {
 
 TEST_F(Physics, LeavingOneTriggerForTheNextInOneStepIsHeardExitFirst) {
     load(R"({"objects": [
-      {"name": "Hall", "position": [-1, 0, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2], "is_trigger": true}]},
       {"name": "Kitchen", "position": [1, 0, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2], "is_trigger": true}]},
+      {"name": "Hall", "position": [-1, 0, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2], "is_trigger": true}]},
       {"name": "Mover", "position": [-1, 0, 0], "components": [{"type": "Rigidbody", "is_kinematic": true},
         {"type": "BoxCollider", "size": [0.2, 0.2, 0.2]}, {"type": "TriggerLog"}]}]})");
     steps(1);
@@ -313,6 +343,16 @@ TEST_F(Physics, DestroyedObjectsLeaveSilently) {
     steps(3);
     EXPECT_TRUE(take("Zone").empty());
     EXPECT_EQ(world().counts().bodies, bodies - 1);
+
+    // Destroyed by its own fixed_update, just before a step: still in memory during the step.
+    load(R"({"objects": [
+      {"name": "Zone", "components": [{"type": "BoxCollider", "size": [2, 2, 2], "is_trigger": true}, {"type": "TriggerLog"}]},
+      {"name": "Mover", "components": [{"type": "Rigidbody", "is_kinematic": true}, {"type": "BoxCollider"},
+        {"type": "TriggerLog", "destroy_self_at_frame": 3}]}]})");
+    steps(5);
+    EXPECT_EQ(take("Zone"), (std::vector<std::string>{"1 enter Mover", "2 stay Mover"}));
+    EXPECT_EQ(engine.scene()->find("Mover"), nullptr);
+    EXPECT_EQ(TriggerLog::heard_while_destroyed, 0);
 
     // Destroyed by the zone's handler during delivery: the dead mover hears nothing more, and
     // the zone hears nothing about it.
@@ -489,8 +529,14 @@ TEST_F(Physics, MovePositionIsStoppedByWallsForDynamicBodiesAndPushesThemForKine
       {"name": "Wall", "position": [2, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 2, 4]}]},
       {"name": "Crate", "position": [0, 0.5, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]},
       {"name": "Pusher", "position": [-6, 0.6, 5], "components": [{"type": "Rigidbody", "is_kinematic": true}, {"type": "BoxCollider"}]},
-      {"name": "Pushed", "position": [-3, 0.5, 5], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}]})");
+      {"name": "Pushed", "position": [-3, 0.5, 5], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]},
+      {"name": "Nudged", "position": [0, 0.5, -5], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}]})");
     steps(30);
+    // One move of 0.1 in the open: the body gets there and does not slide on.
+    object("Nudged").get_component<Rigidbody>()->move_position(object("Nudged").position() + Vec3(0.1f, 0, 0));
+    steps(1);
+    EXPECT_NEAR(object("Nudged").position().x, 0.1f, 0.02f);
+    EXPECT_LT(glm::length(object("Nudged").get_component<Rigidbody>()->velocity()), 0.2f);
     Rigidbody& crate = *object("Crate").get_component<Rigidbody>();
     Rigidbody& pusher = *object("Pusher").get_component<Rigidbody>();
     for (int i = 0; i < 40; ++i) {
@@ -507,6 +553,7 @@ TEST_F(Physics, MovePositionIsStoppedByWallsForDynamicBodiesAndPushesThemForKine
     // The pusher went from -6 to -2 and shoved the box that stood at -3 ahead of it.
     EXPECT_NEAR(object("Pusher").position().x, -2.0f, 1e-3f);
     EXPECT_GT(object("Pushed").position().x, -1.05f);
+    EXPECT_NEAR(object("Nudged").position().x, 0.1f, 0.02f);
 }
 
 TEST_F(Physics, RaycastSeesSolidCollidersOnlyAndSkipsTheIgnoredBody) {
