@@ -83,13 +83,14 @@ Vec3 Object::lossy_scale() const {
 }
 
 Vec3 Object::transform_point(Vec3 local) const {
-    return position() + rotation() * (local_scale * local);
+    return position() + rotation() * (lossy_scale() * local);
 }
 
 Vec3 Object::inverse_transform_point(Vec3 world) const {
     Vec3 p = glm::inverse(rotation()) * (world - position());
+    Vec3 scale = lossy_scale();
     for (int i = 0; i < 3; ++i)
-        if (local_scale[i] != 0.0f) p[i] /= local_scale[i];
+        if (scale[i] != 0.0f) p[i] /= scale[i];
     return p;
 }
 

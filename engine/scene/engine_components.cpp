@@ -2,6 +2,8 @@
 
 #include "engine/anim/anim_components.h"
 #include "engine/audio/audio_source.h"
+#include "engine/nav/nav_components.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 
@@ -68,6 +70,8 @@ void register_engine_components(ComponentRegistry& r) {
     ComponentFields::add<ScreenButton>(r, "ScreenButton");
     ComponentFields::add<AudioSource>(r, "AudioSource");
     register_state_components(r);
+    register_physics_components(r);
+    register_nav_components(r);
 }
 
 }  // namespace engine

@@ -48,6 +48,20 @@ TEST_F(Loader, WiresValuesAndReferencesByPathOrUniqueName) {
     EXPECT_NEAR(facing.x, 1.0f, 1e-5f) << "yaw 90 faces +x";
 }
 
+TEST_F(Loader, WorldPoseComposesScaleThroughEveryParent) {
+    load(R"({"objects": [
+      {"name": "grand", "scale": [2, 2, 2], "children": [
+        {"name": "parent", "children": [{"name": "child", "position": [1, 0, 0]}]}]}
+    ]})");
+    engine::Object& child = object("child");
+    EXPECT_NEAR(child.position().x, 2.0f, 1e-5f);
+    child.set_position({3.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(child.local_position.x, 1.5f, 1e-5f);
+    child.attach_to(nullptr);
+    EXPECT_NEAR(child.position().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(child.local_scale.x, 2.0f, 1e-5f) << "detaching keeps the world scale";
+}
+
 TEST_F(Loader, RefusesABadFileSayingWhatAndWhere) {
     struct Case {
         const char* text;
