@@ -21,6 +21,7 @@
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/ui.h"
 
 namespace app {
@@ -206,8 +207,23 @@ public:
         if (c.kind == engine::PointerEvent::Kind::down) fingers_down_.insert(c.finger);
         if (c.kind == engine::PointerEvent::Kind::up) fingers_down_.erase(c.finger);
     }
-    void operator()(const cmd::Stick&) { not_available("stick"); }
-    void operator()(const cmd::Look&) { not_available("look"); }
+    void operator()(const cmd::Stick& c) {
+        engine::Joystick* stick = first_enabled<engine::Joystick>();
+        if (!stick) failed(current_->source + ": no active joystick on this screen");
+        stick->hold(c.value);
+    }
+    // A drag over the look area: pressed and moved at the next frame's input step, released at
+    // the step after, so that the area measures the move in the frame between.
+    void operator()(const cmd::Look& c) {
+        engine::PointerArea* area = look_area();
+        if (!area) failed(current_->source + ": no active look area on this screen");
+        engine::Vec2 from = engine::screen_rect(area->object()).center();
+        int finger = 0;
+        while (fingers_down_.count(finger)) ++finger;
+        engine_.input.push_pointer({engine::PointerEvent::Kind::down, finger, from});
+        engine_.input.push_pointer({engine::PointerEvent::Kind::move, finger, from + c.delta});
+        after_next_frame_.push_back({engine::PointerEvent::Kind::up, finger, from + c.delta});
+    }
     void operator()(const cmd::Key& c) { engine_.input.push_key(c.key, c.down); }
     void operator()(const cmd::SetSlider& c);
     void operator()(const cmd::SetToggle& c);
@@ -280,8 +296,30 @@ private:
 
     void frame() {
         engine_.run_frame(frame_time_);
+        for (const engine::PointerEvent& e : after_next_frame_) engine_.input.push_pointer(e);
+        after_next_frame_.clear();
         if (!engine_.fatal_error().empty()) bad(engine_.fatal_error());
         check_watches();
+    }
+
+    template <typename T>
+    T* first_enabled() const {
+        engine::Scene* s = engine_.scene();
+        if (!s) return nullptr;
+        for (const auto& o : s->objects())
+            if (T* t = o->get_component<T>(); t && t->is_active_and_enabled()) return t;
+        return nullptr;
+    }
+    // The look area: the first active pointer area that is not a joystick.
+    engine::PointerArea* look_area() const {
+        engine::Scene* s = engine_.scene();
+        if (!s) return nullptr;
+        for (const auto& o : s->objects())
+            for (const auto& c : o->components())
+                if (auto* a = dynamic_cast<engine::PointerArea*>(c.get());
+                    a && !dynamic_cast<engine::Joystick*>(a) && a->is_active_and_enabled())
+                    return a;
+        return nullptr;
     }
 
     [[noreturn]] void not_available(const char* command) { bad(std::string(command) + " is not available yet"); }
@@ -358,6 +396,7 @@ private:
     engine::AdCounts ads_start_;
     int links_start_ = 0;
     std::set<int> fingers_down_;
+    std::vector<engine::PointerEvent> after_next_frame_;   // pushed once the next frame has run
     std::map<std::string, engine::Vec3> marks_;
     std::vector<Watched> watches_;
 };

@@ -218,6 +218,9 @@ TEST_F(ScenarioRun, PressFailsOnAButtonTheUserCannotReach) {
              Case{"press nosuch\n", "probe.scn:1: press nosuch: no object named \"nosuch\" on screen"},
              Case{"set cover.active 0\nset sleeping.active true\npress hidden\npress sleeping\npress nosuch\n",
                   "probe.scn:5: press nosuch"},
+             // The fixture has neither a joystick nor a look area.
+             Case{"stick 0 1\n", "probe.scn:1: stick 0 1: no active joystick on this screen"},
+             Case{"look 10 0\n", "probe.scn:1: look 10 0: no active look area on this screen"},
          }) {
         SCOPED_TRACE(c.text);
         app::RunResult r = play(c.text);
@@ -304,8 +307,6 @@ TEST_F(ScenarioRun, LinesThatCanNeverHoldEndWithStatus2) {
              Case{"expect ambient == 0.2\n", "probe.scn:1: ambient is 3 numbers"},
              Case{"expect travelled probe > 1\n", "probe.scn:1: no mark for probe before this line"},
              Case{"start nosuch\n", "probe.scn:1: scene: no screen named \"nosuch\"; known screens: avascene,"},
-             Case{"frames 1\nstick 0.5 0\n", "probe.scn:2: stick is not available yet"},
-             Case{"look 10 0\n", "probe.scn:1: look is not available yet"},
              Case{"goto probe\n", "probe.scn:1: goto is not available yet"},
              Case{"ads auto\nad interstitial load\n", "probe.scn:2: the advert provider simulates by itself"},
          }) {

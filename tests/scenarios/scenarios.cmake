@@ -4,6 +4,8 @@ set(NH_SCENARIOS
   # the program and its runner on the real screens
   menu_basics
   menu_raw_touches
+  # the player on the game screen
+  player_walks_and_looks
   # the chain of screens
   chain_day1_to_mang
   countdown_to_tutorial
