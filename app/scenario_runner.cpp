@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/goto_driver.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
@@ -234,7 +235,7 @@ public:
                    vec_text(c.position));
     }
     void operator()(const cmd::Mark& c) { marks_[c.object] = object_or_fail(c.object).position(); }
-    void operator()(const cmd::Goto&) { not_available("goto"); }
+    void operator()(const cmd::Goto& c);
     void operator()(const cmd::AdsMode& c) { engine_.ads.manual = c.manual; }
     void operator()(const cmd::AdLoad& c) {
         need_manual_ads();
@@ -322,7 +323,6 @@ private:
         return nullptr;
     }
 
-    [[noreturn]] void not_available(const char* command) { bad(std::string(command) + " is not available yet"); }
 
     void need_manual_ads() {
         if (!engine_.ads.manual) bad("the advert provider simulates by itself; write \"ads manual\" before this line");
@@ -399,6 +399,7 @@ private:
     std::vector<engine::PointerEvent> after_next_frame_;   // pushed once the next frame has run
     std::map<std::string, engine::Vec3> marks_;
     std::vector<Watched> watches_;
+    GotoDriver goto_;  // kept between gotos for its path buffers
 };
 
 // ---- time
@@ -415,6 +416,39 @@ void Runner::operator()(const cmd::Wait& c) {
         unscaled += frame_time_;
         if (engine_.time.now() <= before && unscaled >= c.seconds - 1e-9) break;
     }
+}
+
+// Frames until the player has walked there, or the game takes its movement away; TIMEOUT
+// counts frames at the fixed frame time, so a game that stops its clock still times out.
+void Runner::operator()(const cmd::Goto& c) {
+    const std::string& line = current_->source;
+    engine::Vec3 target = c.object ? object_or_fail(*c.object).position() : c.point;
+    GotoRig rig;
+    rig.player = &object_or_fail("Player");
+    rig.stick = first_enabled<engine::Joystick>();
+    if (!rig.stick) failed(line + ": no active joystick on this screen");
+    rig.look_area = look_area();
+    if (!rig.look_area) failed(line + ": no active look area on this screen");
+    rig.finger = free_finger();
+    std::string error;
+    if (!goto_.begin(engine_, rig, target, frame_time_, error)) failed(line + ": " + error);
+    struct Release {  // the stick lets go however the walk ends
+        GotoDriver& driver;
+        ~Release() { driver.end(); }
+    } release{goto_};
+    double elapsed = 0.0;
+    GotoDriver::Status status;
+    while ((status = goto_.status()) == GotoDriver::Status::walking) {
+        if (elapsed >= c.timeout - 1e-9)
+            failed(line + ": not there after " + number_text(c.timeout) + " s; Player is at " +
+                   vec_text(goto_.player_position()) + ", " + number_text(goto_.distance_left()) + " from " +
+                   vec_text(goto_.goal()) + " (horizontally)");
+        goto_.steer();
+        frame();
+        goto_.observe();
+        elapsed += frame_time_;
+    }
+    if (status == GotoDriver::Status::failed) failed(line + ": " + goto_.failure());
 }
 
 // ---- input

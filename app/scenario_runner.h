@@ -1,7 +1,7 @@
 #pragma once
 // Runs a parsed scenario against a headless engine with a fixed frame time (1/fps).
 //
-// Commands run in order; only wait and frames let time pass (goto too, once it exists). Input
+// Commands run in order; only wait, frames and goto let time pass. Input
 // that a command pushes (press, tap, touch, key, slider, toggle) takes effect at the input step
 // of the next frame, as a device's would:
 //

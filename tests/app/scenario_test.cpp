@@ -307,7 +307,6 @@ TEST_F(ScenarioRun, LinesThatCanNeverHoldEndWithStatus2) {
              Case{"expect ambient == 0.2\n", "probe.scn:1: ambient is 3 numbers"},
              Case{"expect travelled probe > 1\n", "probe.scn:1: no mark for probe before this line"},
              Case{"start nosuch\n", "probe.scn:1: scene: no screen named \"nosuch\"; known screens: avascene,"},
-             Case{"goto probe\n", "probe.scn:1: goto is not available yet"},
              Case{"ads auto\nad interstitial load\n", "probe.scn:2: the advert provider simulates by itself"},
          }) {
         SCOPED_TRACE(c.text);

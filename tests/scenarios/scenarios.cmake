@@ -6,6 +6,7 @@ set(NH_SCENARIOS
   menu_raw_touches
   # the player on the game screen
   player_walks_and_looks
+  goto_on_floor
   # the chain of screens
   chain_day1_to_mang
   countdown_to_tutorial
