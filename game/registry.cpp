@@ -4,6 +4,7 @@
 
 #include "engine/scene/engine_components.h"
 #include "engine/scene/registry.h"
+#include "game/house/house_registry.h"
 #include "game/player/player_registry.h"
 #include "game/screens/Animation.h"
 #include "game/screens/adscene.h"
@@ -32,6 +33,7 @@ void register_scripts(engine::ComponentRegistry& r) {
     r.add<voidustseen>("voidustseen");
     r.add<adscene>("adscene");
     register_player_scripts(r);
+    register_house_scripts(r);
 }
 
 void register_screens(engine::ComponentRegistry& r) {
