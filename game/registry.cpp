@@ -4,6 +4,7 @@
 
 #include "engine/scene/engine_components.h"
 #include "engine/scene/registry.h"
+#include "game/hazards/hazards_registry.h"
 #include "game/house/house_registry.h"
 #include "game/player/player_registry.h"
 #include "game/screens/Animation.h"
@@ -34,6 +35,7 @@ void register_scripts(engine::ComponentRegistry& r) {
     r.add<adscene>("adscene");
     register_player_scripts(r);
     register_house_scripts(r);
+    register_hazard_scripts(r);
 }
 
 void register_screens(engine::ComponentRegistry& r) {

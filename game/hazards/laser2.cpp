@@ -1,0 +1,157 @@
+#include "game/hazards/laser2.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_components.h"
+#include "game/state/shared_state.h"
+
+namespace game {
+
+namespace {
+
+// The player walks normally only at exactly this speed; anything else is the slow-down.
+constexpr float normal_speed = 2.5f;
+constexpr float slowed_speed = 1.7f;
+
+bool walks_normally() { return shared::PlayerMoveController.speedMovements == normal_speed; }
+
+void set_mute(const engine::Ref<engine::AudioSource>& source, bool mute) {
+    if (engine::AudioSource* s = source.get()) s->set_mute(mute);
+}
+
+void activate_object_of(const engine::Ref<engine::AudioSource>& source) {
+    if (engine::AudioSource* s = source.get()) s->object().set_active(true);
+}
+
+}  // namespace
+
+void laser2::fields(engine::Fields<laser2>& f) {
+    f.field("pohimangija", &laser2::pohimangija).field("korbeb", &laser2::korbeb).field("norm", &laser2::norm);
+}
+
+void laser2::show_mesh(bool shown) {
+    if (auto* mesh = object().get_component<engine::MeshRenderer>()) mesh->set_enabled(shown);
+}
+
+void laser2::start() {
+    alustatud = false;
+    shared::laser2.nullid = 0;
+    set_mute(korbeb, true);
+    set_mute(norm, false);
+    start_routine(randomsekundid());
+    shared::laser2.kaskorbeb = false;
+}
+
+void laser2::update() {
+    auto& kind = shared::laser2;
+    if (kind.nullid == 1) {
+        kind.kaskorbeb = false;
+        kind.kaslaser1tootab = true;
+        start_routine(randomsekundid());
+        kind.nullid = 0;
+    }
+    if (kind.kaslaser1tootab) {
+        if (!kind.kaskorbeb) set_mute(norm, false);
+        show_mesh(true);
+    } else {
+        set_mute(norm, true);
+        show_mesh(false);
+    }
+}
+
+engine::Routine laser2::randomsekundid() {
+    co_await engine::seconds(engine::random().range_float(1.0f, 7.0f));
+    auto& kind = shared::laser2;
+    if (kind.kaslaser1tootab && !kind.kaskorbeb) {
+        kind.kaslaser1tootab = false;
+    } else if (!kind.kaslaser1tootab && !kind.kaskorbeb) {
+        kind.kaslaser1tootab = true;
+        set_mute(norm, false);
+    }
+    start_routine(randomsekundid());
+}
+
+engine::Routine laser2::aeglane() {
+    auto& kind = shared::laser2;
+    show_mesh(false);
+    shared::PlayerMoveController.speedMovements = slowed_speed;
+    kind.kaskorbeb = true;
+    kind.kaslaser1tootab = false;
+    co_await engine::seconds(kind.mitusekunditaeglane);
+    shared::PlayerMoveController.speedMovements = normal_speed;
+    kind.kaskorbeb = false;
+    kind.mitusekunditaeglane = 0;
+    kind.kaslaser1tootab = true;
+    show_mesh(true);
+    start_routine(randomsekundid());
+    alustatud = false;
+}
+
+engine::Routine laser2::koik() {
+    co_await engine::seconds(2.0);
+    // The kind stays as it is; a dark kind lights at the next switch of a sequence.
+    shared::laser2.kaskorbeb = false;
+    start_routine(randomsekundid());
+    alustatud = false;
+}
+
+void laser2::on_trigger_enter(engine::Collider& other) {
+    auto& kind = shared::laser2;
+    const std::string& name = other.object().name();
+    if (name == "Player" && kind.kaslaser1tootab && !kind.kaskorbeb) {
+        starttime = static_cast<float>(engine::time().now());
+        kind.kaskorbeb = true;
+        shared::enemychase.kuhulahed = 4;
+        shared::ontrigger.misasi = 0;
+        set_mute(norm, true);
+        set_mute(korbeb, false);
+    }
+    if (name == "karukoht" && walks_normally() && !alustatud) {
+        start_routine(koik());
+        kind.kaskorbeb = true;
+        kind.kaslaser1tootab = false;
+        alustatud = true;
+    }
+}
+
+void laser2::on_trigger_stay(engine::Collider& other) {
+    auto& kind = shared::laser2;
+    const std::string& name = other.object().name();
+    // The entry time is not stamped here: a beam that lights around a player already inside
+    // burns at once, and the slow-down counts from the last real entry.
+    if (name == "Player" && kind.kaslaser1tootab) {
+        kind.kaskorbeb = true;
+        set_mute(norm, true);
+        set_mute(korbeb, false);
+    }
+    if (name == "karukoht" && walks_normally()) {
+        kind.kaskorbeb = true;
+        kind.kaslaser1tootab = false;
+    }
+}
+
+void laser2::on_trigger_exit(engine::Collider& other) {
+    auto& kind = shared::laser2;
+    const std::string& name = other.object().name();
+    if (name == "Player" && kind.kaslaser1tootab && kind.kaskorbeb) {
+        shared::enemychase.kuhulahed = 4;
+        set_mute(korbeb, true);
+        kind.mitusekunditaeglane = (static_cast<float>(engine::time().now()) - starttime) * 10.0f;
+        if (kind.mitusekunditaeglane > 30.0f) kind.mitusekunditaeglane = 30.0f;
+        if (kind.mitusekunditaeglane < 10.0f) kind.mitusekunditaeglane = 10.0f;
+        if (!alustatud) {
+            start_routine(aeglane());
+            alustatud = true;
+        }
+    }
+    if (name == "karukoht" && walks_normally()) {
+        show_mesh(true);
+        activate_object_of(norm);
+        activate_object_of(korbeb);
+        kind.kaskorbeb = false;
+        kind.kaslaser1tootab = true;
+    }
+}
+
+}  // namespace game
