@@ -30,8 +30,9 @@ public:
     virtual void on_enable() {}
     virtual void on_disable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void fixed_update() {}
+    // The base versions note that the script has none, so the frame stops calling them.
+    virtual void update() { has_update_ = false; }
+    virtual void fixed_update() { has_fixed_update_ = false; }
     virtual void on_trigger_enter(Collider&) {}
     virtual void on_trigger_stay(Collider&) {}
     virtual void on_trigger_exit(Collider&) {}
@@ -51,6 +52,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enable_sent_ = false;        // on_enable delivered and not yet matched by on_disable
+    bool has_update_ = true;
+    bool has_fixed_update_ = true;
 };
 
 }  // namespace engine

@@ -32,16 +32,49 @@ Quat from_yaw_degrees(float yaw) { return angle_axis(yaw, up_axis); }
 Quat slerp(Quat from, Quat to, float t) {
     if (t <= 0.0f) return from;
     if (t >= 1.0f) return to;
-    return glm::normalize(glm::slerp(from, to, t));
+    float c = glm::dot(from, to);
+    if (c < 0.0f) {                       // the shorter arc
+        to = -to;
+        c = -c;
+    }
+    if (c > 0.9995f) return glm::normalize(from * (1.0f - t) + to * t);   // nearly equal: lerp is exact enough
+    // Two sines instead of three and no normalise: the weights keep a unit result.
+    float s = std::sqrt(1.0f - c * c);
+    float theta = std::atan2(s, c);
+    float inv = 1.0f / s;
+    return from * (std::sin((1.0f - t) * theta) * inv) + to * (std::sin(t * theta) * inv);
 }
 
 Quat look_rotation(Vec3 direction, Vec3 up) {
-    float length = glm::length(direction);
-    if (length < 1e-12f) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
-    Vec3 f = direction / length;
-    if (std::abs(glm::dot(f, glm::normalize(up))) > 0.9999f) up = forward_axis;
-    // glm's quatLookAt faces -z; the engine's forward is +z.
-    return glm::normalize(glm::quatLookAtLH(f, up));
+    float length2 = glm::dot(direction, direction);
+    if (length2 < 1e-24f) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    Vec3 f = direction * (1.0f / std::sqrt(length2));
+    Vec3 r = glm::cross(up, f);
+    float r2 = glm::dot(r, r);
+    if (r2 < 1e-8f * glm::dot(up, up)) {  // looking along `up`: any right axis will do
+        r = glm::cross(forward_axis, f);
+        if (glm::dot(r, r) < 1e-8f) r = glm::cross(right_axis, f);
+        r2 = glm::dot(r, r);
+    }
+    r *= 1.0f / std::sqrt(r2);
+    Vec3 u = glm::cross(f, r);
+    // The rotation takes x to r, y to u and z (forward) to f; convert that basis directly.
+    float trace = r.x + u.y + f.z;
+    Quat q;
+    if (trace > 0.0f) {
+        float s = 0.5f / std::sqrt(trace + 1.0f);
+        q = Quat(0.25f / s, (u.z - f.y) * s, (f.x - r.z) * s, (r.y - u.x) * s);
+    } else if (r.x > u.y && r.x > f.z) {
+        float s = 2.0f * std::sqrt(1.0f + r.x - u.y - f.z);
+        q = Quat((u.z - f.y) / s, 0.25f * s, (u.x + r.y) / s, (f.x + r.z) / s);
+    } else if (u.y > f.z) {
+        float s = 2.0f * std::sqrt(1.0f + u.y - r.x - f.z);
+        q = Quat((f.x - r.z) / s, (u.x + r.y) / s, 0.25f * s, (f.y + u.z) / s);
+    } else {
+        float s = 2.0f * std::sqrt(1.0f + f.z - r.x - u.y);
+        q = Quat((r.y - u.x) / s, (f.x + r.z) / s, (f.y + u.z) / s, 0.25f * s);
+    }
+    return q;
 }
 
 }  // namespace engine

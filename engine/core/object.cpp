@@ -14,16 +14,17 @@ Object::Object(Scene& scene, std::string name) : scene_(&scene), name_(std::move
 
 Object::~Object() { detail::object_table().remove(id_); }
 
-bool Object::is_active() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+void Object::refresh_active() {
+    bool now = active_ && (!parent_ || parent_->active_in_hierarchy_);
+    active_in_hierarchy_ = now;
+    for (Object* c : children_) c->refresh_active();
 }
 
 void Object::set_active(bool active) {
     if (active_ == active) return;
     bool was = is_active();
     active_ = active;
+    refresh_active();
     notify_active_changed(was);
 }
 
@@ -40,6 +41,7 @@ void Object::set_parent_raw(Object* parent) {
     bool was_root = parent_ == nullptr;
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    refresh_active();
     if (was_root != (parent_ == nullptr)) scene_->root_changed(*this, parent_ == nullptr);
 }
 

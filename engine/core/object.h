@@ -35,10 +35,13 @@ public:
 
     // Active flags. is_active() is the flag of the object and all its parents together.
     bool active_self() const { return active_; }
-    bool is_active() const;
+    bool is_active() const { return active_in_hierarchy_; }
     void set_active(bool active);
     // Sets the flag of an object that has not been activated yet (the loader, templates).
-    void set_initial_active(bool active) { active_ = active; }
+    void set_initial_active(bool active) {
+        active_ = active;
+        refresh_active();
+    }
 
     // Hierarchy.
     Object* parent() const { return parent_; }
@@ -91,11 +94,14 @@ private:
     friend class Scene;
     void set_parent_raw(Object* parent);
     void notify_active_changed(bool was_active);
+    // Recomputes the cached active-in-hierarchy flag of this object and its children.
+    void refresh_active();
 
     Scene* scene_;
     ObjectId id_;
     std::string name_;
     bool active_ = true;
+    bool active_in_hierarchy_ = true;
     bool destroyed_ = false;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;

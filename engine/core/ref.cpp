@@ -24,9 +24,4 @@ void ObjectTable::remove(ObjectId id) {
     free_.push_back(id.index);
 }
 
-ObjectTable& object_table() {
-    static ObjectTable table;
-    return table;
-}
-
 }  // namespace engine::detail

@@ -43,7 +43,9 @@ private:
     std::vector<std::uint32_t> free_;
 };
 
-ObjectTable& object_table();
+// One table for the process; an inline variable, so a lookup needs no guard check.
+inline ObjectTable object_table_instance;
+inline ObjectTable& object_table() { return object_table_instance; }
 
 }  // namespace detail
 

@@ -40,7 +40,10 @@ void Scene::root_changed(Object& object, bool is_root) {
 }
 
 void Scene::component_added(Component& component) {
-    if (auto* b = dynamic_cast<Behaviour*>(&component)) behaviours_.push_back(b);
+    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+        behaviours_.push_back(b);
+        unstarted_.push_back(b);
+    }
     for (auto& m : modules_) m->on_component_added(component);
 }
 
@@ -135,10 +138,9 @@ void Scene::destroy(Object& object) {
     }
     // Its sequences end now, as they would with a deactivation.
     if (object.is_active()) {
-        bool was_active = true;
         object.active_ = false;
+        object.refresh_active();
         object_active_changed(object, false);
-        object.active_ = was_active;
     }
     has_marked_ = true;
 }
@@ -178,20 +180,31 @@ void Scene::find_all_with_tag(std::string_view tag, std::vector<Object*>& out) c
 }
 
 void Scene::run_starts() {
-    std::size_t count = behaviours_.size();
+    // Only behaviours that have not started are visited; one waiting on an inactive object or
+    // while disabled stays in the list for a later frame. Behaviours added by a start join at
+    // the end and wait for the next frame.
+    std::size_t count = unstarted_.size();
+    if (count == 0) return;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ || !b->awoken_ || !b->enabled() || !b->object().is_active() || b->object().destroyed_) continue;
-        b->started_ = true;
-        b->start();
+        Behaviour* b = unstarted_[i];
+        bool ready = b->awoken_ && b->enabled() && b->object().is_active() && !b->object().destroyed_;
+        if (ready && !b->started_) {
+            b->started_ = true;
+            b->start();
+        }
+        if (!b->started_) unstarted_[kept++] = b;
     }
+    unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
+                     unstarted_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void Scene::run_fixed_updates() {
     std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->started_ && b->enabled() && !b->object().destroyed_ && b->object().is_active()) b->fixed_update();
+        if (b->has_fixed_update_ && b->started_ && b->enabled() && !b->object().destroyed_ && b->object().is_active())
+            b->fixed_update();
     }
 }
 
@@ -199,7 +212,8 @@ void Scene::run_updates() {
     std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->started_ && b->enabled() && !b->object().destroyed_ && b->object().is_active()) b->update();
+        if (b->has_update_ && b->started_ && b->enabled() && !b->object().destroyed_ && b->object().is_active())
+            b->update();
     }
 }
 
@@ -216,9 +230,9 @@ void Scene::delete_marked() {
             for (auto& m : modules_) m->on_component_removed(*c);
         }
     }
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [](Behaviour* b) { return b->object().destroyed_; }),
-                      behaviours_.end());
+    auto gone = [](Behaviour* b) { return b->object().destroyed_; };
+    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), gone), behaviours_.end());
+    unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), gone), unstarted_.end());
     roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](Object* o) { return o->destroyed_; }),
                  roots_.end());
     for (auto& o : objects_)

@@ -122,6 +122,7 @@ private:
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
     std::vector<Behaviour*> behaviours_;
+    std::vector<Behaviour*> unstarted_;                 // waiting for their start, in creation order
     std::vector<std::unique_ptr<SceneModule>> modules_;
     RoutineScheduler routines_;
     bool has_marked_ = false;
