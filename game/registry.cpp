@@ -7,6 +7,7 @@
 #include "game/hazards/hazards_registry.h"
 #include "game/house/house_registry.h"
 #include "game/player/player_registry.h"
+#include "game/player/rules_registry.h"
 #include "game/screens/Animation.h"
 #include "game/screens/adscene.h"
 #include "game/screens/avastseen.h"
@@ -34,6 +35,7 @@ void register_scripts(engine::ComponentRegistry& r) {
     r.add<voidustseen>("voidustseen");
     r.add<adscene>("adscene");
     register_player_scripts(r);
+    register_rules_scripts(r);
     register_house_scripts(r);
     register_hazard_scripts(r);
 }
