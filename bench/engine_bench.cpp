@@ -123,6 +123,8 @@ BENCHMARK(BM_StartToMenu)->Unit(benchmark::kMillisecond);
 // Prints the RESULT lines from the finished runs.
 class ResultReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain output, so that RESULT lines start their line even on a colour terminal.
+    ResultReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {

@@ -123,7 +123,12 @@ std::string number(float v) {
     return buffer;
 }
 
-std::string vec(Vec3 v) { return "[" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + "]"; }
+std::string vec(Vec3 v) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "[%.6f, %.6f, %.6f]", static_cast<double>(v.x), static_cast<double>(v.y),
+                  static_cast<double>(v.z));
+    return buffer;
+}
 
 struct Layout {
     std::string scene;
@@ -263,9 +268,11 @@ BENCHMARK(BM_Physics)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
-// Prints the RESULT line from each workload's median run.
+// Prints the RESULT line from each workload's median run. No colours: an escape code at the
+// start of a line would hide the RESULT line from tools that collect it.
 class ResultReporter : public benchmark::ConsoleReporter {
 public:
+    ResultReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {

@@ -18,9 +18,9 @@
 // silently: nobody is told about a dead object.
 //
 // Within one step, exits are delivered first, then enters, then stays, so that a script that
-// tracks "the zone I am in" sees the old zone left before the new one is entered. As in the
-// editor the game was laid out with, a behaviour that is switched off still hears trigger
-// events (so that it can switch itself on in response); behaviours on inactive objects do not.
+// tracks "the zone I am in" sees the old zone left before the new one is entered. A behaviour
+// that is switched off still hears trigger events, so that it can switch itself on in
+// response; behaviours on inactive objects hear nothing.
 //
 // Pose: kinematic bodies and static colliders follow their objects (also under a moving
 // parent) at the start of each step; dynamic bodies write their pose back to their object after
@@ -74,7 +74,7 @@ public:
 };
 
 // The Rigidbody's own enabled flag is not consulted: a body takes part while its object is
-// active, as in the editor the content comes from.
+// active.
 class Rigidbody : public Component {
 public:
     float mass = 1.0f;                 // kilograms; values at or below 0 are treated as 0.001

@@ -60,6 +60,9 @@ constexpr int owner_body = 1;       // BodyState
 constexpr int owner_collider = 2;   // ColliderState (a static collider or a trigger)
 
 constexpr float angular_damping = 0.05f;
+// Solver iterations per step: 6, the usual default of game engines, instead of Bullet's 10.
+// Stacks and piles still settle; a heap of a thousand boxes costs about a sixth less a step.
+constexpr int solver_iterations = 6;
 constexpr float min_mass = 0.001f;
 
 btVector3 to_bt(Vec3 v) { return {v.x, v.y, v.z}; }
@@ -113,8 +116,7 @@ struct BodyState {
     Object* object = nullptr;
     bool removed = false;
     bool present = false;
-    bool in_world = false;
-    bool dirty = true;                  // members or mass changed: rebuild before the next step
+    bool in_world = false;              // out of it: (re)built before the next step
     std::vector<ColliderState*> members;
 
     std::unique_ptr<btRigidBody> body;
@@ -135,13 +137,16 @@ struct BodyState {
     btTransform known_transform;        // the body transform that pose came from
 };
 
-// Skips pairs with a trigger: their overlaps are judged by contactPairTest, so the broadphase
-// pair only has to exist, with no narrowphase manifold behind it.
+// Skips pairs with a trigger during the step: their overlaps are judged by contactPairTest, so
+// the broadphase pair only has to exist, with no narrowphase manifold kept behind it. While
+// the triggers are being judged the answer is the usual one, because the per-child algorithms
+// of a compound body only produce contacts when they may have a manifold.
 class Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
+    bool judging_triggers = false;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+        if (!judging_triggers && (!a->hasContactResponse() || !b->hasContactResponse())) return false;
         return btCollisionDispatcher::needsCollision(a, b);
     }
 };
@@ -157,12 +162,13 @@ public:
     bool raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) const;
     PhysicsWorld::Counts counts() const;
 
+    // In order of construction; the world goes first on destruction.
+    btGhostPairCallback ghost_callback;
     btDefaultCollisionConfiguration configuration;
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    btGhostPairCallback ghost_callback;
 
 private:
     // A pair of colliders that touch, at least one a trigger; a has the smaller id.
@@ -303,7 +309,7 @@ void relative_pose(const Object& o, const Object& top, Vec3& position, Quat& rot
     for (int i = n - 1; i >= 0; --i) {
         position += rotation * (parent_scale * chain[i]->local_position);
         rotation = rotation * chain[i]->local_rotation;
-        parent_scale = chain[i]->local_scale;
+        parent_scale = parent_scale * chain[i]->local_scale;   // world scale composes through every parent
     }
 }
 
@@ -350,6 +356,7 @@ BulletWorld::BulletWorld() {
     // Static geometry keeps its bounds until it is moved (then updated by hand); the bounds of
     // sleeping bodies do not change.
     world.setForceUpdateAllAabbs(false);
+    world.getSolverInfo().m_numIterations = solver_iterations;
 }
 
 BulletWorld::~BulletWorld() {
@@ -417,7 +424,6 @@ BodyState* BulletWorld::find_body(const Object& object) const {
 void BulletWorld::take_out(BodyState& b) {
     if (b.in_world) world.removeRigidBody(b.body.get());
     b.in_world = false;
-    b.dirty = true;
 }
 
 void BulletWorld::unplace(ColliderState& c) {
@@ -491,8 +497,8 @@ void BulletWorld::sync_structure() {
             continue;
         }
         float mass = r.is_kinematic() ? 0.0f : std::max(r.mass, min_mass);
-        if (r.is_kinematic() != b.kinematic || mass != b.mass) b.dirty = true;
-        if (b.body && !b.dirty) {
+        if (r.is_kinematic() != b.kinematic || mass != b.mass) take_out(b);   // rebuilt below
+        if (b.in_world) {
             if (r.use_gravity != b.use_gravity) {
                 b.use_gravity = r.use_gravity;
                 int flags = b.body->getFlags();
@@ -534,7 +540,7 @@ void BulletWorld::sync_structure() {
         place(c, body, trigger, key, rel_position, rel_rotation);
     }
     for (auto& bp : bodies_)
-        if (bp->present && (bp->dirty || !bp->in_world)) build(*bp);
+        if (bp->present && !bp->in_world) build(*bp);
 }
 
 void BulletWorld::build(BodyState& b) {
@@ -611,7 +617,6 @@ void BulletWorld::build(BodyState& b) {
     world.addRigidBody(b.body.get(), b.kinematic ? group_kinematic : group_dynamic,
                        b.kinematic ? mask_kinematic : mask_dynamic);
     b.in_world = true;
-    b.dirty = false;
 }
 
 // ---- poses ----------------------------------------------------------------------------------
@@ -697,6 +702,7 @@ void BulletWorld::write_back() {
 
 void BulletWorld::find_pairs() {
     scratch_pairs_.clear();
+    dispatcher.judging_triggers = true;
     for (auto& gp : colliders_) {
         ColliderState& g = *gp;
         if (!g.solo || !g.trigger) continue;
@@ -726,6 +732,7 @@ void BulletWorld::find_pairs() {
             }
         }
     }
+    dispatcher.judging_triggers = false;
     // Two triggers see each other: keep the pair once.
     std::sort(scratch_pairs_.begin(), scratch_pairs_.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
     scratch_pairs_.erase(std::unique(scratch_pairs_.begin(), scratch_pairs_.end(),
@@ -854,16 +861,18 @@ bool BulletWorld::raycast(Vec3 from, Vec3 direction, float max_distance, Raycast
     return true;
 }
 
+// Counted from Bullet's own list, so that an object added twice or left behind shows.
 PhysicsWorld::Counts BulletWorld::counts() const {
     PhysicsWorld::Counts n;
-    for (const auto& b : bodies_)
-        if (b->in_world) ++n.bodies;
-    for (const auto& c : colliders_) {
-        if (!c->solo) continue;
-        if (c->trigger)
-            ++n.triggers;
-        else
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject* o = objects[i];
+        if (o->getUserIndex() == owner_body)
+            ++n.bodies;
+        else if (o->hasContactResponse())
             ++n.statics;
+        else
+            ++n.triggers;
     }
     return n;
 }

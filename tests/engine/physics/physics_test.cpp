@@ -19,6 +19,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/engine_components.h"
+#include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
 
 namespace {
@@ -94,11 +95,6 @@ protected:
         TriggerLog::heard_while_destroyed = 0;
         return *engine.scene();
     }
-    std::string load_error(const std::string& text) {
-        std::string error;
-        EXPECT_FALSE(engine.open_scene_text(text, "fixture", &error));
-        return error;
-    }
     // Frames of one physics step each.
     void steps(int n) {
         for (int i = 0; i < n; ++i) engine.run_frame(engine.time.fixed_delta);
@@ -109,8 +105,9 @@ protected:
         return *o;
     }
     TriggerLog& log(const std::string& name) { return *object(name).get_component<TriggerLog>(); }
-    // What each logging object heard since the last call.
+    // The number the next frame's events are written down with.
     std::string next_frame() const { return std::to_string(engine.time.frame() - TriggerLog::frame_origin + 1); }
+    // What a logging object heard since the last call.
     std::vector<std::string> take(const std::string& name) {
         std::vector<std::string> out;
         out.swap(log(name).heard);
@@ -176,6 +173,14 @@ TEST_F(Physics, CrossingATriggerIsHeardByBothSidesOncePerObject) {
              {"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}, {"type": "TriggerLog"}]})",
          R"({"name": "Gate", "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "TriggerLog"}]})",
          true, {{"Mover", "Gate"}, {"Gate", "Mover"}}},
+        // A static trigger names the very collider of a body of several that crossed it.
+        {"one of a body's child colliders through a static trigger",
+         R"({"name": "Mover", "components": [{"type": "Rigidbody", "is_kinematic": true}, {"type": "TriggerLog"}],
+             "children": [
+               {"name": "Head", "position": [0, 3, 0], "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}]},
+               {"name": "Feet", "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}]}]})",
+         R"({"name": "Gate", "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "TriggerLog"}]})",
+         false, {{"Mover", "Gate"}, {"Gate", "Feet"}}},
         {"trigger carried by a dynamic body past a static collider",
          R"({"name": "Mover", "components": [{"type": "Rigidbody", "use_gravity": false}, {"type": "TriggerLog"}],
              "children": [{"name": "Sensor", "components": [
@@ -305,6 +310,16 @@ TEST_F(Physics, SwitchingOffOrDeactivatingEndsTheOverlapWithExitAtTheNextStep) {
         // An inactive object's behaviours hear nothing.
         {"the mover is deactivated", [&](bool on) { object("Mover").set_active(on); }, {"Zone"}, {"Zone", "Mover"}},
         {"the zone's parent is deactivated", [&](bool on) { object("Room").set_active(on); }, {"Mover"}, {"Zone", "Mover"}},
+        {"the zone shrinks away from the mover",
+         [&](bool on) { object("Zone").get_component<engine::BoxCollider>()->size = Vec3(on ? 2.0f : 0.2f); },
+         {"Zone", "Mover"}, {"Zone", "Mover"}},
+        // A behaviour that is switched off still hears, so that it can switch itself on.
+        {"the mover's collider is switched off while its log is off too",
+         [&](bool on) {
+             log("Mover").set_enabled(false);
+             object("Mover").get_component<Collider>()->set_enabled(on);
+         },
+         {"Zone", "Mover"}, {"Zone", "Mover"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -512,7 +527,9 @@ TEST_F(Physics, KinematicSwitchGravityVelocityAndTeleport) {
     held.set_kinematic(false);
     floating.use_gravity = true;
     floating.set_velocity(Vec3(0));
+    floating.mass = 5.0f;
     steps(150);
+    EXPECT_EQ(world().counts().bodies, 2) << "each body in the world once";
     EXPECT_NEAR(object("Held").position().y, 0.5f, 0.02f);
     EXPECT_NEAR(object("Floating").position().y, 0.5f, 0.02f);
 
@@ -572,6 +589,32 @@ TEST_F(Physics, RaycastSeesSolidCollidersOnlyAndSkipsTheIgnoredBody) {
     EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
     EXPECT_FALSE(engine::raycast(*engine.scene(), Vec3(0, 10, 0), Vec3(0, -1, 0), 9.5f, hit, &object("Player")));
     EXPECT_FALSE(engine::raycast(*engine.scene(), Vec3(0, 10, 0), Vec3(0, 1, 0), 20.0f, hit));
+}
+
+TEST_F(Physics, ComponentsAddedByCodeTakePartFromTheNextStep) {
+    engine::Scene& scene = load(std::string(R"({"objects": [)") + floor_object + "]}");
+    Object& ball = scene.create_object("Ball");
+    ball.local_position = Vec3(0, 2, 0);
+    ball.add_component<Rigidbody>();
+    ball.add_component<engine::SphereCollider>().radius = 0.25f;
+    scene.activate_new(ball);
+    steps(100);
+    EXPECT_NEAR(ball.position().y, 0.25f, 0.02f);
+    EXPECT_EQ(world().counts().bodies, 1);
+}
+
+// The frame loop adds the world before a file is loaded, so components reach it before their
+// fields are wired; the world reads them at its first step.
+TEST_F(Physics, AWorldAddedBeforeTheFileIsLoadedSeesTheWiredFields) {
+    engine::Scene scene(engine, "by hand");
+    scene.add_module(engine::make_physics_world());
+    engine::LoadResult r = engine::load_scene(scene, std::string(R"({"objects": [)") + floor_object + R"(,
+      {"name": "Post", "position": [0, 3, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider", "size": [1, 2, 1]}]}]})",
+                                              "by hand");
+    ASSERT_TRUE(r.ok) << r.error;
+    auto* world = scene.find_module<engine::PhysicsWorld>();
+    for (int i = 0; i < 150; ++i) world->fixed_step(0.02f);
+    EXPECT_NEAR(scene.find("Post")->position().y, 1.0f, 0.02f);
 }
 
 // ---- scene fields ---------------------------------------------------------------------------
