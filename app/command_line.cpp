@@ -185,7 +185,6 @@ std::string help_text() {
 }
 
 std::string unavailable_option(const Options& options) {
-    if (!options.map.empty()) return "--map";
     if (options.autoplay) return "--autoplay";
     if (options.nights) return "--nights";
     if (!options.screenshot.empty()) return "--screenshot";

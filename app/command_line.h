@@ -48,7 +48,7 @@ CommandLine parse_command_line(std::span<const std::string> args);
 std::string help_text();
 
 // The one place that says which accepted options this build cannot carry out yet: the option
-// ("--map") when `options` uses one, else empty.
+// ("--autoplay") when `options` uses one, else empty.
 std::string unavailable_option(const Options& options);
 
 }  // namespace app

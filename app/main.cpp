@@ -20,6 +20,7 @@
 #include "game/registry.h"
 #include "game/screens/game_settings.h"
 #include "game/screens/screen_names.h"
+#include "tools/house_map.h"
 
 namespace {
 
@@ -120,6 +121,21 @@ int main(int argc, char** argv) {
         }
     }
     app::trace_prefs(engine);
+
+    // The house map: the game screen after one frame (the placement has run, the mesh exists).
+    if (!o.map.empty()) {
+        std::string error;
+        if (!engine.open_screen_now(game::screen::mang, &error)) {
+            std::cerr << "nighthouse: " << error << "\n";
+            return 2;
+        }
+        engine.run_frame(1.0 / o.fps);
+        if (tools::render_house_map(engine, o.map, &error) != 0) {
+            std::cerr << "nighthouse: " << error << "\n";
+            return 2;
+        }
+        return 0;
+    }
 
     const std::string first_screen = o.screen.empty() ? game::screen::intro : o.screen;
     if (scenario) {

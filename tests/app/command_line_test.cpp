@@ -86,7 +86,7 @@ TEST(CommandLine, OptionsOfLaterWorkAreAcceptedThenReportedUnavailable) {
         const char* option;
     };
     for (const Case& c :
-         {Case{{"--map", "house.png"}, true, "--map"}, Case{{"--autoplay", "--nights", "3"}, true, "--autoplay"},
+         {Case{{"--map", "house.png"}, true, ""}, Case{{"--autoplay", "--nights", "3"}, true, "--autoplay"},
           Case{{"--screenshot", "a.png", "--at", "2"}, false, "--screenshot"}}) {
         SCOPED_TRACE(c.option);
         app::CommandLine r = parse(c.args);

@@ -51,7 +51,8 @@ nh_exit_status(bad_scenario_line 2 "tests/app/fixtures/bad_line.scn:3: unknown c
 nh_exit_status(missing_scenario 2 "tests/app/fixtures/none.scn: cannot read the scenario"
                --script tests/app/fixtures/none.scn)
 nh_exit_status(bad_command_line 2 "nighthouse: --fps: \"0\" is not" --fps 0)
-nh_exit_status(map_not_available 2 "nighthouse: --map is not available yet" --map house.png)
+nh_exit_status(map_written 0 "" --map ${CMAKE_BINARY_DIR}/house_map.png)
+nh_exit_status(map_unwritable 2 "map: cannot write \"tests/app/fixtures/none/house.png\"" --map tests/app/fixtures/none/house.png)
 nh_exit_status(unknown_first_screen 2 "nighthouse: --screen: no screen named \"nosuch\"; known screens: avascene," --headless --frames 1 --screen nosuch)
 nh_exit_status(headless_run 0 "" --headless --frames 3)
 nh_exit_status(missing_settings 2 "settings: tests/app/fixtures/broken_content/settings.json: cannot be read"

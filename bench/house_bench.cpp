@@ -1,0 +1,142 @@
+// The game screen "mang" as the player meets it: the screen load with its navigation mesh,
+// a frame with the bear on patrol, and a frame during a chase with every rule running.
+//
+// Output includes lines such as
+//   RESULT workload=house_patrol per_frame_us=X check=ok
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/core/engine.h"
+#include "engine/nav/nav.h"
+#include "engine/scene/registry.h"
+#include "game/registry.h"
+#include "game/state/shared_state.h"
+
+namespace {
+
+engine::EngineConfig quiet() {
+    engine::EngineConfig c;
+    c.echo_log = false;
+    return c;
+}
+
+bool open_house(engine::Engine& e, benchmark::State& state) {
+    game::register_all(engine::registry());
+    std::string error;
+    if (!e.open_screen_now("mang", &error)) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void BM_HouseLoad(benchmark::State& state) {
+    const bool cached = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::registry().reset_variables();
+        game::shared::ontrigger.mitmespaev = 2;
+        if (!cached) engine::NavWorld::clear_mesh_cache();
+        engine::Engine e(quiet());
+        state.ResumeTiming();
+        if (!open_house(e, state)) return;
+        benchmark::DoNotOptimize(e.scene());
+        state.PauseTiming();
+        bool ok = e.scene()->find("karu") != nullptr;
+        if (auto* nav = engine::find_nav_world(*e.scene()); !nav || !nav->has_mesh()) ok = false;
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("check failed: the house has no bear or no navigation mesh");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_HouseLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// mode 0: the bear patrols while the player stands out of its notice; mode 1: the bear chases.
+void BM_HouseFrame(benchmark::State& state) {
+    const bool chase = state.range(0) != 0;
+    engine::registry().reset_variables();
+    game::shared::ontrigger.mitmespaev = 2;
+    engine::Engine e(quiet());
+    if (!open_house(e, state)) return;
+    engine::Object* bear = e.scene()->find("karu");
+    engine::Object* player = e.scene()->find("Player");
+    if (!bear || !player) {
+        state.SkipWithError("the house has no karu or no Player");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) e.run_frame(1.0 / 60.0);
+    engine::Vec3 start = bear->position();
+    double travelled = 0;
+    engine::Vec3 last = start;
+    long long frames = 0;
+    for (auto _ : state) {
+        if (chase) {
+            // Hold the chase: the bear keeps its goal on the player, who stays out of reach.
+            game::shared::enemychase.kuhulahed = 4;
+            game::shared::ontrigger.peidab = false;
+        }
+        e.run_frame(1.0 / 60.0);
+        ++frames;
+        engine::Vec3 now = bear->position();
+        if (chase && glm::distance(now, player->position()) < 4.0f) {
+            // Keep the chase going: send the bear back before it can strike.
+            if (auto* agent = bear->get_component<engine::NavAgent>()) agent->warp(start);
+            now = last = bear->position();
+        }
+        travelled += glm::length(now - last);
+        last = now;
+        if (e.screen() != "mang") {
+            state.SkipWithError("the night ended during the benchmark (capture or escape)");
+            return;
+        }
+    }
+    // Check that the work was done: the bear walked (about its speed times the time).
+    double seconds = frames / 60.0;
+    bool ok = travelled > 0.2 * seconds || seconds < 1.0;
+    state.counters["check_ok"] = ok ? 1 : 0;
+    state.counters["bear_m_per_s"] = seconds > 0 ? travelled / seconds : 0;
+    if (!ok) state.SkipWithError("check failed: the bear did not move");
+}
+BENCHMARK(BM_HouseFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+class ResultReporter : public benchmark::ConsoleReporter {
+public:
+    ResultReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            std::string name = r.benchmark_name();
+            auto at = [&](const char* k) {
+                auto it = r.counters.find(k);
+                return it == r.counters.end() ? 0.0 : double(it->second);
+            };
+            if (name == "BM_HouseLoad/0")
+                std::printf("RESULT workload=house_load mesh=built ms=%.2f check=ok\n", r.GetAdjustedRealTime());
+            else if (name == "BM_HouseLoad/1")
+                std::printf("RESULT workload=house_load mesh=cached ms=%.2f check=ok\n", r.GetAdjustedRealTime());
+            else if (name.rfind("BM_HouseFrame/0", 0) == 0)
+                std::printf("RESULT workload=house_patrol per_frame_us=%.2f bear_m_per_s=%.2f check=%s\n",
+                            r.GetAdjustedRealTime(), at("bear_m_per_s"), at("check_ok") == 1 ? "ok" : "failed");
+            else if (name.rfind("BM_HouseFrame/1", 0) == 0)
+                std::printf("RESULT workload=house_chase per_frame_us=%.2f bear_m_per_s=%.2f check=%s\n",
+                            r.GetAdjustedRealTime(), at("bear_m_per_s"), at("check_ok") == 1 ? "ok" : "failed");
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    ResultReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1 @@
+list(APPEND TEST_SOURCES tests/tools/house_test.cpp)
