@@ -18,8 +18,6 @@ std::vector<Engine*>& engines() {
 }
 }  // namespace
 
-Engine& current() { return *engines().back(); }
-bool has_current() { return !engines().empty(); }
 
 Engine::Engine(EngineConfig config)
     : random(config.seed),
@@ -27,6 +25,7 @@ Engine::Engine(EngineConfig config)
       links(config.headless, &trace, [this](std::string_view line) { log.write(line); }),
       config_(std::move(config)) {
     engines().push_back(this);
+    detail::current_engine = this;
     set_current_log(&log);
     log.trace = &trace;
     log.echo_to_stderr = config_.echo_log;
@@ -43,6 +42,7 @@ Engine::~Engine() {
     prefs.flush();
     auto& list = engines();
     std::erase(list, this);
+    detail::current_engine = list.empty() ? nullptr : list.back();
     set_current_log(list.empty() ? nullptr : &list.back()->log);
 }
 

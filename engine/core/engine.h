@@ -112,9 +112,15 @@ private:
     std::string no_screen_;
 };
 
+namespace detail {
+// The most recently created engine that is still alive; kept by Engine's constructor and
+// destructor. A plain pointer, since scripts ask for it several times a frame.
+inline Engine* current_engine = nullptr;
+}  // namespace detail
+
 // The engine that scripts run in (the most recently created one that is still alive).
-Engine& current();
-bool has_current();
+inline Engine& current() { return *detail::current_engine; }
+inline bool has_current() { return detail::current_engine != nullptr; }
 
 // Services for scripts.
 inline Time& time() { return current().time; }
