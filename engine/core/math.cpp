@@ -38,11 +38,15 @@ Quat slerp(Quat from, Quat to, float t) {
         c = -c;
     }
     if (c > 0.9995f) return glm::normalize(from * (1.0f - t) + to * t);   // nearly equal: lerp is exact enough
-    // Two sines instead of three and no normalise: the weights keep a unit result.
+    // One sine and cosine of the same angle (the compiler makes them one call), and no
+    // normalise: sin((1-t)a) = sin a cos ta - cos a sin ta, and the weights keep a unit result.
     float s = std::sqrt(1.0f - c * c);
     float theta = std::atan2(s, c);
-    float inv = 1.0f / s;
-    return from * (std::sin((1.0f - t) * theta) * inv) + to * (std::sin(t * theta) * inv);
+    float st = std::sin(t * theta);
+    float ct = std::cos(t * theta);
+    float w_to = st / s;
+    float w_from = ct - c * w_to;
+    return from * w_from + to * w_to;
 }
 
 Quat look_rotation(Vec3 direction, Vec3 up) {
