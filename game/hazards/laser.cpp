@@ -4,27 +4,12 @@
 #include "engine/core/object.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
+#include "game/hazards/laser_common.h"
 #include "game/state/shared_state.h"
 
 namespace game {
 
-namespace {
-
-// The player walks normally only at exactly this speed; anything else is the slow-down.
-constexpr float normal_speed = 2.5f;
-constexpr float slowed_speed = 1.7f;
-
-bool walks_normally() { return shared::PlayerMoveController.speedMovements == normal_speed; }
-
-void set_mute(const engine::Ref<engine::AudioSource>& source, bool mute) {
-    if (engine::AudioSource* s = source.get()) s->set_mute(mute);
-}
-
-void activate_object_of(const engine::Ref<engine::AudioSource>& source) {
-    if (engine::AudioSource* s = source.get()) s->object().set_active(true);
-}
-
-}  // namespace
+using namespace laser_common;
 
 void laser::fields(engine::Fields<laser>& f) {
     f.field("pohimangija", &laser::pohimangija)

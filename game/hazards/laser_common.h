@@ -1,0 +1,24 @@
+#pragma once
+// What the two kinds of laser trap share: the walking speeds and small helpers on their sounds.
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/object.h"
+#include "game/state/shared_state.h"
+
+namespace game::laser_common {
+
+// The player walks normally only at exactly this speed; anything else is the slow-down.
+constexpr float normal_speed = 2.5f;
+constexpr float slowed_speed = 1.7f;
+
+inline bool walks_normally() { return shared::PlayerMoveController.speedMovements == normal_speed; }
+
+inline void set_mute(const engine::Ref<engine::AudioSource>& source, bool mute) {
+    if (engine::AudioSource* s = source.get()) s->set_mute(mute);
+}
+
+inline void activate_object_of(const engine::Ref<engine::AudioSource>& source) {
+    if (engine::AudioSource* s = source.get()) s->object().set_active(true);
+}
+
+}  // namespace game::laser_common
