@@ -187,6 +187,11 @@ private:
     void release_flashlight();          // put it down where it is; the bear is not told
     void set_flashlight_light(bool on);
 
+    // Sets the escape's progress back to a fresh game's: the stick in place, the padlock on,
+    // the lights on, nothing dropped, no capture or escape under way, the stored keys cleared.
+    // The first night of a game and the end of an escape both do this.
+    void reset_progress();
+
     // Turns the camera towards `target` by the spherical fraction `t` of the way.
     void turn_camera_towards(engine::Vec3 target, float t);
 

@@ -151,17 +151,7 @@ void ontrigger::kohevaatab() {
 
 engine::Routine ontrigger::vaatab() {
     co_await engine::seconds(4.0);
-    auto& s = shared::ontrigger;
-    s.kassureb = 0;
-    tuledpolevads = true;
-    s.lukkonpeal = true;
-    s.misasi = 0;
-    s.nuudlopeta = 0;
-    koikvaja = 0;
-    s.kaspulkees = true;
-    set_kinematic(pulk, true);
-    place(pulkise, stick_in_place);
-    clear_progress_keys();
+    reset_progress();
     engine::load_screen(screen_voitnud);
 }
 

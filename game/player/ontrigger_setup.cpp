@@ -115,18 +115,7 @@ void ontrigger::awake() {
     // house, so the first night of a game (the day screen showed "Day 1") starts here with the
     // counter at 2; 1 is a house opened straight away, before any day screen. Later nights of
     // the same game come with 3 or more and keep the progress of the earlier ones.
-    if (s.mitmespaev == 1 || s.mitmespaev == 2) {
-        s.kassureb = 0;
-        tuledpolevads = true;
-        s.lukkonpeal = true;
-        s.misasi = 0;
-        s.nuudlopeta = 0;
-        koikvaja = 0;
-        s.kaspulkees = true;
-        set_kinematic(pulk, true);
-        place(pulkise, stick_in_place);
-        clear_progress_keys();
-    }
+    if (s.mitmespaev == 1 || s.mitmespaev == 2) reset_progress();
 
     onmanginud = false;
     s.canmove = true;
@@ -162,6 +151,20 @@ void ontrigger::awake() {
                 break;
         }
     }
+}
+
+void ontrigger::reset_progress() {
+    auto& s = shared::ontrigger;
+    s.kassureb = 0;
+    tuledpolevads = true;
+    s.lukkonpeal = true;
+    s.misasi = 0;
+    s.nuudlopeta = 0;
+    koikvaja = 0;
+    s.kaspulkees = true;
+    set_kinematic(pulk, true);
+    place(pulkise, stick_in_place);
+    clear_progress_keys();
 }
 
 void ontrigger::start() {
