@@ -123,7 +123,9 @@ GotoDriver::Status GotoDriver::status() {
     }
     last_seen_ = player->position();
     if (movement_taken()) return Status::movement_taken;
-    if (distance_left() <= arrive_distance) return Status::arrived;
+    // Within reach horizontally and on the goal's own level: a goal on another floor is not
+    // reached by passing under or over it.
+    if (distance_left() <= arrive_distance && std::abs(last_seen_.y - goal_.y) <= level_tolerance) return Status::arrived;
     return Status::walking;
 }
 

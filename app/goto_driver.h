@@ -49,6 +49,9 @@ class GotoDriver {
 public:
     // Within this horizontal distance of the goal the player has arrived, metres.
     static constexpr float arrive_distance = 0.5f;
+    // How far the player's pivot may stand above or below the goal on the mesh and still be on
+    // its level; floors of the house lie about 2.5 apart, the pivot 0.8 above its floor.
+    static constexpr float level_tolerance = 1.5f;
 
     enum class Status {
         walking,

@@ -7,6 +7,7 @@ set(NH_SCENARIOS
   # the player on the game screen
   player_walks_and_looks
   goto_on_floor
+  goto_other_floor
   # the chain of screens
   chain_day1_to_mang
   countdown_to_tutorial
@@ -28,7 +29,18 @@ set(NH_SCENARIOS
   splash_to_menu
   tutorial_escape_android
   tutorial_escape_linux
-  victory_to_menu)
+  victory_to_menu
+  # nights in the house
+  escape_first_night
+  capture
+  hide_bed1
+  hide_bed2
+  hide_bed3
+  hide_box
+  item_spots
+  door_and_items_edges
+  dropped_key_draws_bear
+  patrol)
 foreach(name ${NH_SCENARIOS})
   add_test(NAME scenario.${name}
            COMMAND $<TARGET_FILE:nighthouse> --script tests/scenarios/${name}.scn
