@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
 #include "engine/scene/registry.h"
@@ -49,11 +51,7 @@ public:
     }
 };
 
-engine::EngineConfig quiet() {
-    engine::EngineConfig c;
-    c.echo_log = false;
-    return c;
-}
+using bench_support::quiet;
 
 void register_once() {
     static bool done = false;
@@ -146,9 +144,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     ResultReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench_support::run(argc, argv, reporter);
     return 0;
 }

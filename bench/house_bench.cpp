@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "engine/core/engine.h"
 #include "engine/nav/nav.h"
 #include "engine/scene/registry.h"
@@ -18,11 +20,7 @@
 
 namespace {
 
-engine::EngineConfig quiet() {
-    engine::EngineConfig c;
-    c.echo_log = false;
-    return c;
-}
+using bench_support::quiet;
 
 bool open_house(engine::Engine& e, benchmark::State& state) {
     game::register_all(engine::registry());
@@ -134,9 +132,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     ResultReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench_support::run(argc, argv, reporter);
     return 0;
 }

@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -33,11 +35,7 @@ constexpr int frames_per_run = 600;
 constexpr int queries_per_frame = 10;
 constexpr double frame_time = 1.0 / 60.0;
 
-engine::EngineConfig quiet() {
-    engine::EngineConfig c;
-    c.echo_log = false;
-    return c;
-}
+using bench_support::quiet;
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0.0;

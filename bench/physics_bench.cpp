@@ -26,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
@@ -111,11 +113,7 @@ void register_once() {
     r.add<BenchGate>("BenchGate");
 }
 
-engine::EngineConfig quiet() {
-    engine::EngineConfig c;
-    c.echo_log = false;
-    return c;
-}
+using bench_support::quiet;
 
 std::string number(float v) {
     char buffer[32];
@@ -292,9 +290,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     ResultReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench_support::run(argc, argv, reporter);
     return g_failures == 0 ? 0 : 1;
 }

@@ -32,6 +32,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
+
 #include "engine/anim/animator.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
@@ -106,11 +108,7 @@ void register_once() {
     r.add<BenchInsect>("BenchInsect");
 }
 
-engine::EngineConfig quiet() {
-    engine::EngineConfig c;
-    c.echo_log = false;
-    return c;
-}
+using bench_support::quiet;
 
 std::string swarm_scene(int n) {
     std::string s = R"({"objects": [)";
@@ -317,9 +315,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     ResultReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench_support::run(argc, argv, reporter);
     return g_failures == 0 ? 0 : 1;
 }
