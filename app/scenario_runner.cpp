@@ -24,6 +24,7 @@
 #include "engine/scene/registry.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/ui.h"
+#include "game/player/FirstPersonBody.h"
 
 namespace app {
 
@@ -771,7 +772,13 @@ bool place_object(engine::Object& object, engine::Vec3 position, std::optional<f
     // moving a dynamic body's object teleports it. An agent's place on the mesh overrides its
     // object's, so an agent is moved by its warp.
     object.set_position(position);
-    if (yaw) object.set_rotation(engine::from_yaw_degrees(*yaw));
+    if (yaw) {
+        object.set_rotation(engine::from_yaw_degrees(*yaw));
+        // A first-person body turns towards its look's target every frame: the warp turns the
+        // target too, or the next frame would turn the body back.
+        if (auto* body = object.get_component<game::FirstPersonBody>())
+            body->mouseLook.m_CharacterTargetRot = object.local_rotation;
+    }
     engine::NavAgent* agent = object.get_component<engine::NavAgent>();
     if (!agent || !agent->is_active_and_enabled()) return true;
     return agent->warp(position);
