@@ -108,7 +108,6 @@ void register_once() {
     done = true;
     engine::ComponentRegistry& r = engine::registry();
     game::register_all(r);
-    if (!r.find("BoxCollider")) engine::register_physics_components(r);
     r.add<BenchWalker>("BenchWalker");
     r.add<BenchGate>("BenchGate");
 }
@@ -219,7 +218,6 @@ std::string check(engine::Scene& scene, const Layout& layout, int frames, int* e
     return {};
 }
 
-int g_failures = 0;
 
 void BM_Physics(benchmark::State& state) {
     register_once();
@@ -229,27 +227,17 @@ void BM_Physics(benchmark::State& state) {
     int enters = 0, exits = 0;
     for (auto _ : state) {
         engine::Engine e(quiet());
-        // Every scene gets a physics world, also while the frame loop does not add one itself.
-        e.on_screen_loaded = [](engine::Scene& s) {
-            if (!s.find_module<engine::PhysicsWorld>()) s.add_module(engine::make_physics_world());
-        };
         std::string error;
         if (!e.open_scene_text(layout.scene, "physics bench", &error)) {
-            ++g_failures;
-            state.SkipWithError(error.c_str());
+            bench_support::fail(state, "physics K=" + std::to_string(cubes), error);
             return;
         }
-        auto begin = std::chrono::steady_clock::now();
-        for (int f = 0; f < frames; ++f) e.run_frame(1.0 / 60.0);
-        auto end = std::chrono::steady_clock::now();
-        double seconds = std::chrono::duration<double>(end - begin).count();
+        double seconds = bench_support::timed_frames(e, frames, 1.0 / 60.0);
         state.SetIterationTime(seconds);
         state.counters["per_frame_us"] = seconds * 1e6 / frames;
         std::string failed = check(*e.scene(), layout, frames, &enters, &exits);
         if (!failed.empty()) {
-            ++g_failures;
-            std::fprintf(stderr, "physics K=%d F=%d: check failed: %s\n", cubes, frames, failed.c_str());
-            state.SkipWithError(("check failed: " + failed).c_str());
+            bench_support::fail(state, "physics K=" + std::to_string(cubes) + " F=" + std::to_string(frames), failed);
             return;
         }
     }
@@ -280,7 +268,7 @@ public:
                 return it == r.counters.end() ? 0.0 : double(it->second);
             };
             std::printf("RESULT workload=physics K=%d F=%d per_frame_us=%.1f check=%s\n", int(at("K")), int(at("F")),
-                        at("per_frame_us"), g_failures == 0 ? "ok" : "failed");
+                        at("per_frame_us"), bench_support::failures == 0 ? "ok" : "failed");
             std::printf("physics K=%d F=%d: the walker entered %d and left %d trigger boxes\n", int(at("K")),
                         int(at("F")), int(at("enters")), int(at("exits")));
         }
@@ -292,5 +280,5 @@ public:
 int main(int argc, char** argv) {
     ResultReporter reporter;
     bench_support::run(argc, argv, reporter);
-    return g_failures == 0 ? 0 : 1;
+    return bench_support::failures == 0 ? 0 : 1;
 }

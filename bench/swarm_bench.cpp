@@ -104,7 +104,6 @@ void register_once() {
     done = true;
     engine::ComponentRegistry& r = engine::registry();
     game::register_all(r);
-    if (!r.find("laser")) game::register_hazard_scripts(r);
     r.add<BenchInsect>("BenchInsect");
 }
 
@@ -197,12 +196,8 @@ std::string check_insects(engine::Engine& e, int n, int frames, const std::vecto
     return {};
 }
 
-int g_failures = 0;
-
 void report_failure(benchmark::State& state, const char* workload, int n, const std::string& failed) {
-    ++g_failures;
-    std::fprintf(stderr, "%s N=%d: check failed: %s\n", workload, n, failed.c_str());
-    state.SkipWithError(("check failed: " + failed).c_str());
+    bench_support::fail(state, std::string(workload) + " N=" + std::to_string(n), failed);
 }
 
 void BM_Swarm(benchmark::State& state) {
@@ -218,10 +213,7 @@ void BM_Swarm(benchmark::State& state) {
             report_failure(state, "swarm", n, error);
             return;
         }
-        auto begin = std::chrono::steady_clock::now();
-        for (int f = 0; f < frames; ++f) e.run_frame(frame_time);
-        auto end = std::chrono::steady_clock::now();
-        double seconds = std::chrono::duration<double>(end - begin).count();
+        double seconds = bench_support::timed_frames(e, frames, frame_time);
         state.SetIterationTime(seconds);
         state.counters["per_frame_us"] = seconds * 1e6 / frames;
         state.counters["per_insect_ns"] = seconds * 1e9 / frames / n;
@@ -253,10 +245,7 @@ void BM_Insects(benchmark::State& state) {
         std::vector<Vec3> start;
         for (const auto& r : e.scene()->find("swarm")->get_component<game::Insects>()->Cockroach)
             start.push_back(r ? r->position() : Vec3(0.0f));
-        auto begin = std::chrono::steady_clock::now();
-        for (int f = 0; f < frames; ++f) e.run_frame(frame_time);
-        auto end = std::chrono::steady_clock::now();
-        double seconds = std::chrono::duration<double>(end - begin).count();
+        double seconds = bench_support::timed_frames(e, frames, frame_time);
         state.SetIterationTime(seconds);
         state.counters["per_frame_us"] = seconds * 1e6 / frames;
         state.counters["per_insect_ns"] = seconds * 1e9 / frames / n;
@@ -291,6 +280,8 @@ BENCHMARK(BM_Insects)
 // Prints the RESULT line from each workload's median run.
 class ResultReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain output, so that RESULT lines start their line even on a colour terminal.
+    ResultReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
@@ -302,7 +293,7 @@ public:
             const bool swarm = r.benchmark_name().rfind("BM_Swarm", 0) == 0;
             std::printf("RESULT workload=%s N=%d F=%d per_frame_us=%.1f per_insect_ns=%.1f check=%s\n",
                         swarm ? "swarm" : "insects", int(at("N")), int(at("F")), at("per_frame_us"),
-                        at("per_insect_ns"), g_failures == 0 ? "ok" : "failed");
+                        at("per_insect_ns"), bench_support::failures == 0 ? "ok" : "failed");
             if (swarm)
                 std::printf("swarm N=%d F=%d: %d targets reached\n", int(at("N")), int(at("F")), int(at("reached")));
             else
@@ -317,5 +308,5 @@ public:
 int main(int argc, char** argv) {
     ResultReporter reporter;
     bench_support::run(argc, argv, reporter);
-    return g_failures == 0 ? 0 : 1;
+    return bench_support::failures == 0 ? 0 : 1;
 }

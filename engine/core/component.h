@@ -36,8 +36,6 @@ protected:
     virtual void on_enabled_changed() {}
     // The object's active-in-hierarchy state changed (engine components resync here).
     virtual void on_object_active_changed() {}
-    // The object was attached to the scene (after the component and its siblings exist).
-    virtual void on_attached() {}
 
 private:
     friend class Object;

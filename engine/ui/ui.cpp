@@ -83,11 +83,14 @@ Object* widget_of(Object* target) {
 void UiSystem::collect(const Scene& scene) const {
     // Canvases draw in sort order, then in file order; inside one, in hierarchy order.
     order_.clear();
-    std::vector<std::pair<int, Object*>> canvases;
+    canvases_.clear();
     for (Object* r : scene.roots())
-        if (auto* c = r->get_component<Canvas>(); c && r->active_self()) canvases.emplace_back(c->sort_order, r);
-    std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [order, root] : canvases) walk(root, order_);
+        if (auto* c = r->get_component<Canvas>(); c && r->active_self())
+            canvases_.push_back({c->sort_order, canvases_.size(), r});
+    std::sort(canvases_.begin(), canvases_.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
+        return a.sort_order != b.sort_order ? a.sort_order < b.sort_order : a.file_order < b.file_order;
+    });
+    for (const CanvasEntry& c : canvases_) walk(c.root, order_);
 }
 
 Object* UiSystem::hit_target(const Scene& scene, Vec2 p) const {

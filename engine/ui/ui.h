@@ -149,7 +149,13 @@ private:
         ObjectId widget;
     };
     std::vector<Press> presses_;
+    struct CanvasEntry {
+        int sort_order;
+        std::size_t file_order;
+        Object* root;
+    };
     mutable std::vector<Object*> order_;               // reused draw-order buffer
+    mutable std::vector<CanvasEntry> canvases_;        // reused, so a hit test allocates nothing
     void collect(const Scene& scene) const;
 };
 

@@ -18,10 +18,6 @@ void laser::fields(engine::Fields<laser>& f) {
         .field("alustatud", &laser::alustatud);
 }
 
-void laser::show_mesh(bool shown) {
-    if (auto* mesh = object().get_component<engine::MeshRenderer>()) mesh->set_enabled(shown);
-}
-
 void laser::awake() {
     alustatud = false;
     shared::laser.algabuuesti = 0;
@@ -41,10 +37,10 @@ void laser::update() {
     }
     if (kind.kaslaser1tootab) {
         if (!kaskorbeb) set_mute(norm, false);
-        show_mesh(true);
+        show_mesh(object(), true);
     } else {
         set_mute(norm, true);
-        show_mesh(false);
+        show_mesh(object(), false);
     }
 }
 
@@ -63,7 +59,7 @@ engine::Routine laser::randomsekundid() {
 
 engine::Routine laser::aeglane() {
     auto& kind = shared::laser;
-    show_mesh(false);
+    show_mesh(object(), false);
     shared::PlayerMoveController.speedMovements = slowed_speed;
     kaskorbeb = true;
     kind.kaslaser1tootab = false;
@@ -72,7 +68,7 @@ engine::Routine laser::aeglane() {
     kaskorbeb = false;
     kind.mitusekunditaeglane = 0;
     kind.kaslaser1tootab = true;
-    show_mesh(true);
+    show_mesh(object(), true);
     start_routine(randomsekundid());
     alustatud = false;
 }
@@ -100,7 +96,7 @@ void laser::on_trigger_enter(engine::Collider& other) {
         start_routine(koik());
         kaskorbeb = true;
         kind.kaslaser1tootab = false;
-        show_mesh(false);
+        show_mesh(object(), false);
         if (auto* own = object().get_component<engine::AudioSource>()) own->set_enabled(false);
         alustatud = true;
     }
@@ -128,16 +124,14 @@ void laser::on_trigger_exit(engine::Collider& other) {
     if (name == "Player" && kind.kaslaser1tootab && kaskorbeb) {
         shared::enemychase.kuhulahed = 4;
         set_mute(korbeb, true);
-        kind.mitusekunditaeglane = (static_cast<float>(engine::time().now()) - starttime) * 10.0f;
-        if (kind.mitusekunditaeglane > 30.0f) kind.mitusekunditaeglane = 30.0f;
-        if (kind.mitusekunditaeglane < 10.0f) kind.mitusekunditaeglane = 10.0f;
+        kind.mitusekunditaeglane = slowdown_seconds(static_cast<float>(engine::time().now()) - starttime);
         if (!alustatud) {
             start_routine(aeglane());
             alustatud = true;
         }
     }
     if (name == "karukoht" && walks_normally()) {
-        show_mesh(true);
+        show_mesh(object(), true);
         activate_object_of(norm);
         activate_object_of(korbeb);
         kaskorbeb = false;

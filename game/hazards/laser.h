@@ -51,7 +51,6 @@ public:
     engine::Routine koik();                        // the marker's 2 s pause
 
 private:
-    void show_mesh(bool shown);                    // the beam object's MeshRenderer on or off
 
     bool kaskorbeb = false;                        // burning, slowed or held: switching leaves it alone
     float starttime = 0.0f;                        // game clock at the last entry into the lit beam

@@ -15,10 +15,6 @@ void laser2::fields(engine::Fields<laser2>& f) {
     f.field("pohimangija", &laser2::pohimangija).field("korbeb", &laser2::korbeb).field("norm", &laser2::norm);
 }
 
-void laser2::show_mesh(bool shown) {
-    if (auto* mesh = object().get_component<engine::MeshRenderer>()) mesh->set_enabled(shown);
-}
-
 void laser2::start() {
     alustatud = false;
     shared::laser2.nullid = 0;
@@ -38,10 +34,10 @@ void laser2::update() {
     }
     if (kind.kaslaser1tootab) {
         if (!kind.kaskorbeb) set_mute(norm, false);
-        show_mesh(true);
+        show_mesh(object(), true);
     } else {
         set_mute(norm, true);
-        show_mesh(false);
+        show_mesh(object(), false);
     }
 }
 
@@ -59,7 +55,7 @@ engine::Routine laser2::randomsekundid() {
 
 engine::Routine laser2::aeglane() {
     auto& kind = shared::laser2;
-    show_mesh(false);
+    show_mesh(object(), false);
     shared::PlayerMoveController.speedMovements = slowed_speed;
     kind.kaskorbeb = true;
     kind.kaslaser1tootab = false;
@@ -68,7 +64,7 @@ engine::Routine laser2::aeglane() {
     kind.kaskorbeb = false;
     kind.mitusekunditaeglane = 0;
     kind.kaslaser1tootab = true;
-    show_mesh(true);
+    show_mesh(object(), true);
     start_routine(randomsekundid());
     alustatud = false;
 }
@@ -122,16 +118,14 @@ void laser2::on_trigger_exit(engine::Collider& other) {
     if (name == "Player" && kind.kaslaser1tootab && kind.kaskorbeb) {
         shared::enemychase.kuhulahed = 4;
         set_mute(korbeb, true);
-        kind.mitusekunditaeglane = (static_cast<float>(engine::time().now()) - starttime) * 10.0f;
-        if (kind.mitusekunditaeglane > 30.0f) kind.mitusekunditaeglane = 30.0f;
-        if (kind.mitusekunditaeglane < 10.0f) kind.mitusekunditaeglane = 10.0f;
+        kind.mitusekunditaeglane = slowdown_seconds(static_cast<float>(engine::time().now()) - starttime);
         if (!alustatud) {
             start_routine(aeglane());
             alustatud = true;
         }
     }
     if (name == "karukoht" && walks_normally()) {
-        show_mesh(true);
+        show_mesh(object(), true);
         activate_object_of(norm);
         activate_object_of(korbeb);
         kind.kaskorbeb = false;

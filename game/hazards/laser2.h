@@ -37,7 +37,6 @@ public:
     engine::Routine koik();                        // the marker's 2 s pause
 
 private:
-    void show_mesh(bool shown);                    // the beam object's MeshRenderer on or off
 
     float starttime = 0.0f;                        // game clock at the last entry into the lit beam
     bool alustatud = false;                        // a slow-down or marker pause of this beam runs

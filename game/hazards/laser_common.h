@@ -3,6 +3,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/object.h"
+#include "engine/render/render_components.h"
 #include "game/state/shared_state.h"
 
 namespace game::laser_common {
@@ -19,6 +20,20 @@ inline void set_mute(const engine::Ref<engine::AudioSource>& source, bool mute) 
 
 inline void activate_object_of(const engine::Ref<engine::AudioSource>& source) {
     if (engine::AudioSource* s = source.get()) s->object().set_active(true);
+}
+
+// The beam's mesh, on the trap's own object, shown or hidden.
+inline void show_mesh(engine::Object& beam, bool shown) {
+    if (auto* mesh = beam.get_component<engine::MeshRenderer>()) mesh->set_enabled(shown);
+}
+
+// Seconds the player stays slowed after `seconds_in_beam` in a beam: ten times as long,
+// from 10 to 30.
+inline float slowdown_seconds(float seconds_in_beam) {
+    float slowed = seconds_in_beam * 10.0f;
+    if (slowed > 30.0f) slowed = 30.0f;
+    if (slowed < 10.0f) slowed = 10.0f;
+    return slowed;
 }
 
 }  // namespace game::laser_common

@@ -411,13 +411,6 @@ TEST_F(ScenarioRun, PlaceMarkAndTravelled) {
 TEST_F(ScenarioRun, PlaceWarpsANavigationAgent) {
     // An agent's place on the mesh overrides its object's pose at the next step, so only a
     // warp keeps it where it was placed.
-    auto& r = engine::registry();
-    if (!r.find("NavAgent")) engine::register_nav_components(r);
-    if (!r.find("BoxCollider")) {
-        engine::Fields<engine::BoxCollider> f(r.add<engine::BoxCollider>("BoxCollider"));
-        f.field<engine::Vec3>("size", &engine::BoxCollider::size)
-            .field<bool>("walkable", &engine::BoxCollider::walkable);
-    }
     std::string error;
     ASSERT_TRUE(engine.open_scene_text(R"({"objects": [
         {"name": "ground", "position": [0, -0.25, 0],

@@ -63,15 +63,6 @@ class Player : public test::EngineFixture {
 protected:
     Player() {
         shared::reset_shared_state();
-        // The types these scenes use, whichever of them the game's list registered already.
-        engine::ComponentRegistry& r = engine::registry();
-        if (!r.find("BoxCollider")) engine::register_physics_components(r);
-        if (!r.find("Joystick")) engine::register_state_components(r);
-        if (!r.find("FirstPersonBody")) game::register_player_scripts(r);
-        // Every scene gets a physics world, also while the frame loop does not add one itself.
-        engine.on_screen_loaded = [](engine::Scene& s) {
-            if (!s.find_module<engine::PhysicsWorld>()) s.add_module(engine::make_physics_world());
-        };
     }
     ~Player() override { shared::reset_shared_state(); }
 

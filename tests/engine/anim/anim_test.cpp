@@ -11,10 +11,6 @@ namespace {
 
 class AnimatorTest : public test::EngineFixture {
 protected:
-    AnimatorTest() {
-        if (!engine::registry().find("Animator")) engine::register_state_components(engine::registry());
-    }
-
     // A scene with one object "a" carrying an Animator made of the given JSON fields.
     engine::Animator& animator(const std::string& fields) {
         load(R"({"objects": [{"name": "a", "components": [{"type": "Animator", )" + fields + "}]}]}");

@@ -16,10 +16,6 @@ using engine::Vec2;
 
 class StateComponents : public test::EngineFixture {
 protected:
-    StateComponents() {
-        if (!engine::registry().find("Joystick")) engine::register_state_components(engine::registry());
-    }
-
     // A 200 px joystick centred at (480, 540), and beside it a plain button.
     engine::Joystick& stick(const std::string& fields = "") {
         load(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [

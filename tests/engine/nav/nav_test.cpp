@@ -52,12 +52,6 @@ float horizontal_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b
 
 class Nav : public test::EngineFixture {
 protected:
-    Nav() {
-        auto& r = engine::registry();
-        if (!r.find("NavAgent")) engine::register_nav_components(r);
-        if (!r.find("BoxCollider")) engine::register_physics_components(r);
-    }
-
     NavWorld& open(const std::string& text) {
         engine::Scene& scene = load(text);
         if (!engine::find_nav_world(scene)) {

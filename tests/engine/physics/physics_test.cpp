@@ -21,6 +21,7 @@
 #include "engine/scene/engine_components.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
+#include "game/registry.h"
 
 namespace {
 
@@ -61,14 +62,13 @@ private:
     }
 };
 
-// The engine's and the physics types, once per process, whichever of them others registered.
+// Every registered type, and the test's own trigger recorder, once per process.
 void register_types() {
     static bool done = false;
     if (done) return;
     done = true;
     engine::ComponentRegistry& r = engine::registry();
-    if (!r.find("Canvas")) engine::register_engine_components(r);
-    if (!r.find("BoxCollider")) engine::register_physics_components(r);
+    game::register_all(r);
     r.add<TriggerLog>("TriggerLog");
 }
 
@@ -82,10 +82,6 @@ class Physics : public ::testing::Test {
 protected:
     Physics() : engine(quiet()) {
         register_types();
-        // Every scene gets a physics world, also while the frame loop does not add one itself.
-        engine.on_screen_loaded = [](engine::Scene& s) {
-            if (!s.find_module<engine::PhysicsWorld>()) s.add_module(engine::make_physics_world());
-        };
     }
 
     engine::Scene& load(const std::string& text) {

@@ -88,10 +88,6 @@ std::string swarm_scene(const SwarmOptions& o) {
 
 class HazardInsects : public test::EngineFixture {
 protected:
-    HazardInsects() {
-        if (!engine::registry().find("laser")) game::register_hazard_scripts(engine::registry());
-    }
-
     // Loads the swarm and runs its first frame (creation, then the first per-frame step).
     void open(const SwarmOptions& o) {
         options = o;

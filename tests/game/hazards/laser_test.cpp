@@ -76,7 +76,6 @@ class HazardLasers : public test::EngineFixture, public ::testing::WithParamInte
 protected:
     HazardLasers() {
         shared::reset_shared_state();
-        if (!engine::registry().find("laser")) game::register_hazard_scripts(engine::registry());
     }
     ~HazardLasers() override { shared::reset_shared_state(); }
 

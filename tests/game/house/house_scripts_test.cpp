@@ -128,7 +128,6 @@ protected:
     House() {
         shared::reset_shared_state();
         engine::ComponentRegistry& r = engine::registry();
-        if (!r.find("enemychase")) game::register_house_scripts(r);
         if (!r.find("HouseStartProbe")) r.add<HouseStartProbe>("HouseStartProbe");
     }
     ~House() override { shared::reset_shared_state(); }

@@ -22,7 +22,6 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
 #include "game/player/ontrigger.h"
-#include "game/player/rules_registry.h"
 #include "game/state/shared_state.h"
 #include "support/engine_fixture.h"
 
@@ -30,9 +29,6 @@ namespace rules_test {
 
 using engine::Vec3;
 namespace shared = game::shared;
-
-// Stands in for the bear's chase script where none is registered: the rules only switch it off.
-class ChaseStandIn : public engine::Behaviour {};
 
 enum Group : unsigned {
     bear = 1,
@@ -194,9 +190,6 @@ class Rules : public test::EngineFixture {
 protected:
     Rules() {
         shared::reset_shared_state();
-        engine::ComponentRegistry& r = engine::registry();
-        if (!r.find("ontrigger")) game::register_rules_scripts(r);
-        if (!r.find("enemychase")) r.add<ChaseStandIn>("enemychase");
     }
     ~Rules() override { shared::reset_shared_state(); }
 
