@@ -35,6 +35,7 @@
 #include "engine/core/trace.h"
 #include "engine/input/input.h"
 #include "engine/platform/links.h"
+#include "engine/ui/overlay.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -71,6 +72,7 @@ public:
     Input input;
     UiSystem ui;
     Listener listener;
+    Overlay overlay;                           // drawn over every screen by the window
     AdProvider ads;
     LinkOpener links;
 
