@@ -40,9 +40,11 @@ void Scene::root_changed(Object& object, bool is_root) {
 }
 
 void Scene::component_added(Component& component) {
-    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+    if (Behaviour* b = component.as_behaviour()) {
         behaviours_.push_back(b);
         unstarted_.push_back(b);
+        updaters_.push_back(b);
+        fixed_updaters_.push_back(b);
     }
     for (auto& m : modules_) m->on_component_added(component);
 }
@@ -87,7 +89,7 @@ void Scene::activate_new(Object& root) {
     }
     for (Object* o : order)
         for (auto& c : o->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
+            if (Behaviour* b = c->as_behaviour()) list.push_back(b);
     for (Behaviour* b : list)
         if (!b->object().is_destroyed()) awake_and_enable(*b);
 }
@@ -103,7 +105,7 @@ void Scene::object_active_changed(Object& object, bool now_active) {
         // A child whose own flag is off was inactive before and stays so.
         if (o != &object && !o->active_self()) continue;
         for (auto& c : o->components()) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            if (Behaviour* b = c->as_behaviour())
                 list.push_back(b);
             else
                 engine_components.push_back(c.get());
@@ -199,22 +201,33 @@ void Scene::run_starts() {
                      unstarted_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-void Scene::run_fixed_updates() {
-    std::size_t count = behaviours_.size();
+namespace {
+
+// Calls `call` on each behaviour of `list` that takes part in the frame; behaviours added
+// meanwhile wait for the next pass. Those whose script turned out to have no such method
+// (`has` false after the call) leave the list.
+template <typename Has, typename Call>
+void run_each(std::vector<Behaviour*>& list, Has has, Call call) {
+    std::size_t count = list.size();
+    bool dropped = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->has_fixed_update_ && b->started_ && b->enabled() && !b->object().destroyed_ && b->object().is_active())
-            b->fixed_update();
+        Behaviour* b = list[i];
+        if (b->has_started() && b->enabled() && !b->object().is_destroyed() && b->object().is_active()) {
+            call(*b);
+            if (!has(*b)) dropped = true;
+        }
     }
+    if (dropped) std::erase_if(list, [&](Behaviour* b) { return !has(*b); });
+}
+
+}  // namespace
+
+void Scene::run_fixed_updates() {
+    run_each(fixed_updaters_, [](Behaviour& b) { return b.has_fixed_update_; }, [](Behaviour& b) { b.fixed_update(); });
 }
 
 void Scene::run_updates() {
-    std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->has_update_ && b->started_ && b->enabled() && !b->object().destroyed_ && b->object().is_active())
-            b->update();
-    }
+    run_each(updaters_, [](Behaviour& b) { return b.has_update_; }, [](Behaviour& b) { b.update(); });
 }
 
 void Scene::end_step() {
@@ -232,6 +245,8 @@ void Scene::delete_marked() {
     }
     auto gone = [](Behaviour* b) { return b->object().destroyed_; };
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), gone), behaviours_.end());
+    std::erase_if(updaters_, gone);
+    std::erase_if(fixed_updaters_, gone);
     unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), gone), unstarted_.end());
     roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](Object* o) { return o->destroyed_; }),
                  roots_.end());

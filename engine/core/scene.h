@@ -122,6 +122,10 @@ private:
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
     std::vector<Behaviour*> behaviours_;
+    // The behaviours that may have an update or a fixed_update, in creation order: one whose
+    // script has none drops out the first time the base version runs.
+    std::vector<Behaviour*> updaters_;
+    std::vector<Behaviour*> fixed_updaters_;
     std::vector<Behaviour*> unstarted_;                 // waiting for their start, in creation order
     std::vector<std::unique_ptr<SceneModule>> modules_;
     RoutineScheduler routines_;

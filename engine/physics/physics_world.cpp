@@ -109,6 +109,8 @@ struct ColliderState {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> solo;    // static object or ghost
     btTransform solo_pose;
+    std::uint64_t pose_stamp = 0;       // the object's world stamp solo_pose was made from
+    std::uint64_t seen_stamp = 0;       // its stamp when the structure was last caught up
 };
 
 struct BodyState {
@@ -197,6 +199,7 @@ private:
     void sync_poses_before();
     void write_back();
     btTransform solo_pose_of(const ColliderState& c) const;
+    void follow_object(ColliderState& c, std::uint64_t stamp);
     // triggers
     void find_pairs();
     void deliver(const Event& e);
@@ -459,6 +462,7 @@ void BulletWorld::place(ColliderState& c, BodyState* body, bool trigger, const S
     }
     c.place = ColliderState::Place::solo;
     c.solo_pose = solo_pose_of(c);
+    c.pose_stamp = c.object->world_pose().stamp;
     int group, mask;
     if (trigger) {
         auto ghost = std::make_unique<btPairCachingGhostObject>();
@@ -527,7 +531,9 @@ void BulletWorld::sync_structure() {
         }
         BodyState* body = find_body(*c.object);
         bool trigger = collider.is_trigger();
-        ShapeKey key = key_of(collider, c.kind, c.object->lossy_scale());
+        const Object::WorldPose& pose = c.object->world_pose();
+        c.seen_stamp = pose.stamp;
+        ShapeKey key = key_of(collider, c.kind, pose.scale);
         Vec3 rel_position(0.0f);
         Quat rel_rotation(1.0f, 0.0f, 0.0f, 0.0f);
         if (body && body->object != c.object) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
@@ -622,8 +628,20 @@ void BulletWorld::build(BodyState& b) {
 // ---- poses ----------------------------------------------------------------------------------
 
 btTransform BulletWorld::solo_pose_of(const ColliderState& c) const {
-    Quat rotation = c.object->rotation();
-    return to_bt(c.object->position() + rotation * scaled_center(c.key), rotation);
+    const Object::WorldPose& pose = c.object->world_pose();
+    return to_bt(pose.position + pose.rotation * scaled_center(c.key), pose.rotation);
+}
+
+// Moves a static object or ghost to where its object stands, when the object's pose has a new
+// stamp; the broadphase hears of it only when the pose really changed.
+void BulletWorld::follow_object(ColliderState& c, std::uint64_t stamp) {
+    if (stamp == c.pose_stamp) return;
+    c.pose_stamp = stamp;
+    btTransform t = solo_pose_of(c);
+    if (same(t, c.solo_pose)) return;
+    c.solo_pose = t;
+    c.solo->setWorldTransform(t);
+    world.updateSingleAabb(c.solo.get());
 }
 
 void BulletWorld::sync_poses_before() {
@@ -658,14 +676,13 @@ void BulletWorld::sync_poses_before() {
             b.body->activate(true);
         }
     }
+    // A collider without a body has nothing above it that the moves just made could carry, so
+    // the stamp read while catching up with the structure still holds; a trigger on a body
+    // is read again.
     for (auto& cp : colliders_) {
         ColliderState& c = *cp;
         if (!c.solo) continue;
-        btTransform t = solo_pose_of(c);
-        if (same(t, c.solo_pose)) continue;
-        c.solo_pose = t;
-        c.solo->setWorldTransform(t);
-        world.updateSingleAabb(c.solo.get());
+        follow_object(c, c.body ? c.object->world_pose().stamp : c.seen_stamp);
     }
 }
 
@@ -690,11 +707,7 @@ void BulletWorld::write_back() {
     for (auto& cp : colliders_) {
         ColliderState& c = *cp;
         if (!c.solo || !c.trigger || !c.body || c.body->kinematic) continue;
-        btTransform t = solo_pose_of(c);
-        if (same(t, c.solo_pose)) continue;
-        c.solo_pose = t;
-        c.solo->setWorldTransform(t);
-        world.updateSingleAabb(c.solo.get());
+        follow_object(c, c.object->world_pose().stamp);
     }
 }
 
@@ -777,7 +790,7 @@ void BulletWorld::tell(const Pair& pair, bool a_side, EventKind kind) {
         std::size_t count = o->components().size();
         for (std::size_t k = 0; k < count; ++k) {
             if (o->is_destroyed() || !o->is_active() || other.object->is_destroyed()) return;
-            auto* behaviour = dynamic_cast<Behaviour*>(o->components()[k].get());
+            auto* behaviour = o->components()[k]->as_behaviour();
             if (!behaviour) continue;
             Collider& with = *other.collider;
             switch (kind) {
