@@ -19,6 +19,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -26,7 +27,10 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
@@ -153,6 +157,50 @@ public:
     }
 };
 
+// Trigger overlaps only need to know whether two shapes touch, never how deep they are. When
+// the closest-points test of two convex shapes finds their cores (the shapes less their
+// margins) overlapping, it asks for the penetration depth; the answer here is a contact just
+// below zero distance, which is all the overlap test reads, in place of the depth search.
+class OverlapOnlyDepth : public btConvexPenetrationDepthSolver {
+public:
+#ifdef NH_CHECK_DEEP
+    bool exact = false;
+    btGjkEpaPenetrationDepthSolver epa;
+#endif
+    bool calcPenDepth(btSimplexSolverInterface& simplex, const btConvexShape* a, const btConvexShape* b,
+                      const btTransform& ta, const btTransform& tb, btVector3& v, btVector3& pa, btVector3& pb,
+                      btIDebugDraw* draw) override {
+#ifdef NH_CHECK_DEEP
+        if (exact) return epa.calcPenDepth(simplex, a, b, ta, tb, v, pa, pb, draw);
+#else
+        (void)simplex, (void)a, (void)b, (void)tb, (void)draw;
+#endif
+        v = btVector3(0, 1, 0);
+        pa = ta.getOrigin();
+        pb = pa + v * 1e-3f;
+        return true;
+    }
+};
+
+// Bullet's default configuration, but with the overlap-only depth for the closest-points tests
+// of convex pairs, which only the trigger test runs (the step's contacts use the other table).
+class Configuration : public btDefaultCollisionConfiguration {
+public:
+    Configuration() : overlap_(&depth_) {
+        auto* usual = static_cast<btConvexConvexAlgorithm::CreateFunc*>(m_convexConvexCreateFunc);
+        overlap_.m_numPerturbationIterations = usual->m_numPerturbationIterations;
+        overlap_.m_minimumPointsPerturbationThreshold = usual->m_minimumPointsPerturbationThreshold;
+    }
+    btCollisionAlgorithmCreateFunc* getClosestPointsAlgorithmCreateFunc(int type0, int type1) override {
+        btCollisionAlgorithmCreateFunc* f = btDefaultCollisionConfiguration::getClosestPointsAlgorithmCreateFunc(type0, type1);
+        return f == m_convexConvexCreateFunc ? &overlap_ : f;
+    }
+    OverlapOnlyDepth depth_;
+
+private:
+    btConvexConvexAlgorithm::CreateFunc overlap_;
+};
+
 class BulletWorld {
 public:
     BulletWorld();
@@ -166,7 +214,7 @@ public:
 
     // In order of construction; the world goes first on destruction.
     btGhostPairCallback ghost_callback;
-    btDefaultCollisionConfiguration configuration;
+    Configuration configuration;
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -350,6 +398,28 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
         return 0;
     }
 };
+
+#ifdef NH_CHECK_DEEP
+long deep_hits = 0, deep_misses = 0, depth_checks = 0, depth_mismatch = 0;
+struct DeepReport { ~DeepReport() { if (deep_hits + deep_misses) fprintf(stderr, "DEEP hits=%ld misses=%ld checks=%ld depth_mismatch=%ld\n", deep_hits, deep_misses, depth_checks, depth_mismatch); } } deep_report;
+#endif
+// True when the centre of `a`'s shape lies well inside the core of `b`'s box, the box less
+// its margin: the two cores then overlap, so the closest-points test that contactPairTest runs
+// would find them penetrating and report a contact below zero distance, after a costly depth
+// search. "Well inside" keeps a hundredth of each half extent clear of the core's faces, far
+// beyond the tolerances of that search. Only plain shapes centred on their object's transform
+// qualify (compounds and empty shapes are left to the full test).
+bool centre_deep_in_box(const btCollisionObject& a, const btCollisionObject& b) {
+    const btCollisionShape* box = b.getCollisionShape();
+    if (box->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    int kind = a.getCollisionShape()->getShapeType();
+    if (kind != BOX_SHAPE_PROXYTYPE && kind != SPHERE_SHAPE_PROXYTYPE && kind != CAPSULE_SHAPE_PROXYTYPE) return false;
+    const btVector3& core = static_cast<const btBoxShape*>(box)->getHalfExtentsWithoutMargin();
+    btVector3 p = b.getWorldTransform().invXform(a.getWorldTransform().getOrigin());
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(p[i]) < core[i] * 0.99f - 1e-4f)) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -732,10 +802,37 @@ void BulletWorld::find_pairs() {
             if (g.body && other_body == g.body) continue;      // a body's own colliders
             if (!g.body && !other_body) continue;             // nothing with a body
             touched_.clear();
-            TouchCallback callback;
-            callback.ghost = ghost;
-            callback.out = &touched_;
-            world.contactPairTest(ghost, other, callback);
+            if (centre_deep_in_box(*ghost, *other) || centre_deep_in_box(*other, *ghost)) {
+                if (auto* c = static_cast<ColliderState*>(other->getCollisionShape()->getUserPointer())) touched_.push_back(c);
+            }
+#ifdef NH_CHECK_DEEP
+            std::vector<ColliderState*> shortcut = touched_;
+            touched_.clear();
+            {
+                TouchCallback callback;
+                callback.ghost = ghost;
+                callback.out = &touched_;
+                world.contactPairTest(ghost, other, callback);
+            }
+            std::vector<ColliderState*> overlap_only = touched_;
+            touched_.clear();
+            configuration.depth_.exact = true;
+            {
+#else
+            else {
+#endif
+                TouchCallback callback;
+                callback.ghost = ghost;
+                callback.out = &touched_;
+                world.contactPairTest(ghost, other, callback);
+            }
+#ifdef NH_CHECK_DEEP
+            configuration.depth_.exact = false;
+            if (overlap_only != touched_) { ++depth_mismatch; fprintf(stderr, "DEPTH MISMATCH %zu %zu\n", overlap_only.size(), touched_.size()); }
+            ++depth_checks;
+            if (!shortcut.empty() && shortcut != touched_) { fprintf(stderr, "DEEP MISMATCH %s %s\n", g.object->name().c_str(), other->getUserIndex()==owner_body ? static_cast<const BodyState*>(other->getUserPointer())->object->name().c_str() : static_cast<const ColliderState*>(other->getUserPointer())->object->name().c_str()); }
+            if (!shortcut.empty()) ++deep_hits; else ++deep_misses;
+#endif
             for (ColliderState* c : touched_) {
                 if (c == &g) continue;
                 ColliderState* a = g.id < c->id ? &g : c;
