@@ -19,7 +19,8 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <map>
+#include <string>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -30,7 +31,6 @@
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
@@ -163,18 +163,10 @@ public:
 // below zero distance, which is all the overlap test reads, in place of the depth search.
 class OverlapOnlyDepth : public btConvexPenetrationDepthSolver {
 public:
-#ifdef NH_CHECK_DEEP
-    bool exact = false;
-    btGjkEpaPenetrationDepthSolver epa;
-#endif
     bool calcPenDepth(btSimplexSolverInterface& simplex, const btConvexShape* a, const btConvexShape* b,
                       const btTransform& ta, const btTransform& tb, btVector3& v, btVector3& pa, btVector3& pb,
                       btIDebugDraw* draw) override {
-#ifdef NH_CHECK_DEEP
-        if (exact) return epa.calcPenDepth(simplex, a, b, ta, tb, v, pa, pb, draw);
-#else
         (void)simplex, (void)a, (void)b, (void)tb, (void)draw;
-#endif
         v = btVector3(0, 1, 0);
         pa = ta.getOrigin();
         pb = pa + v * 1e-3f;
@@ -399,10 +391,6 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
-#ifdef NH_CHECK_DEEP
-long deep_hits = 0, deep_misses = 0, depth_checks = 0, depth_mismatch = 0;
-struct DeepReport { ~DeepReport() { if (deep_hits + deep_misses) fprintf(stderr, "DEEP hits=%ld misses=%ld checks=%ld depth_mismatch=%ld\n", deep_hits, deep_misses, depth_checks, depth_mismatch); } } deep_report;
-#endif
 // True when the centre of `a`'s shape lies well inside the core of `b`'s box, the box less
 // its margin: the two cores then overlap, so the closest-points test that contactPairTest runs
 // would find them penetrating and report a contact below zero distance, after a costly depth
@@ -803,36 +791,14 @@ void BulletWorld::find_pairs() {
             if (!g.body && !other_body) continue;             // nothing with a body
             touched_.clear();
             if (centre_deep_in_box(*ghost, *other) || centre_deep_in_box(*other, *ghost)) {
-                if (auto* c = static_cast<ColliderState*>(other->getCollisionShape()->getUserPointer())) touched_.push_back(c);
-            }
-#ifdef NH_CHECK_DEEP
-            std::vector<ColliderState*> shortcut = touched_;
-            touched_.clear();
-            {
+                if (auto* c = static_cast<ColliderState*>(other->getCollisionShape()->getUserPointer()))
+                    touched_.push_back(c);
+            } else {
                 TouchCallback callback;
                 callback.ghost = ghost;
                 callback.out = &touched_;
                 world.contactPairTest(ghost, other, callback);
             }
-            std::vector<ColliderState*> overlap_only = touched_;
-            touched_.clear();
-            configuration.depth_.exact = true;
-            {
-#else
-            else {
-#endif
-                TouchCallback callback;
-                callback.ghost = ghost;
-                callback.out = &touched_;
-                world.contactPairTest(ghost, other, callback);
-            }
-#ifdef NH_CHECK_DEEP
-            configuration.depth_.exact = false;
-            if (overlap_only != touched_) { ++depth_mismatch; fprintf(stderr, "DEPTH MISMATCH %zu %zu\n", overlap_only.size(), touched_.size()); }
-            ++depth_checks;
-            if (!shortcut.empty() && shortcut != touched_) { fprintf(stderr, "DEEP MISMATCH %s %s\n", g.object->name().c_str(), other->getUserIndex()==owner_body ? static_cast<const BodyState*>(other->getUserPointer())->object->name().c_str() : static_cast<const ColliderState*>(other->getUserPointer())->object->name().c_str()); }
-            if (!shortcut.empty()) ++deep_hits; else ++deep_misses;
-#endif
             for (ColliderState* c : touched_) {
                 if (c == &g) continue;
                 ColliderState* a = g.id < c->id ? &g : c;
