@@ -391,22 +391,106 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
-// True when the centre of `a`'s shape lies well inside the core of `b`'s box, the box less
-// its margin: the two cores then overlap, so the closest-points test that contactPairTest runs
-// would find them penetrating and report a contact below zero distance, after a costly depth
-// search. "Well inside" keeps a hundredth of each half extent clear of the core's faces, far
-// beyond the tolerances of that search. Only plain shapes centred on their object's transform
-// qualify (compounds and empty shapes are left to the full test).
-bool centre_deep_in_box(const btCollisionObject& a, const btCollisionObject& b) {
-    const btCollisionShape* box = b.getCollisionShape();
-    if (box->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
-    int kind = a.getCollisionShape()->getShapeType();
-    if (kind != BOX_SHAPE_PROXYTYPE && kind != SPHERE_SHAPE_PROXYTYPE && kind != CAPSULE_SHAPE_PROXYTYPE) return false;
-    const btVector3& core = static_cast<const btBoxShape*>(box)->getHalfExtentsWithoutMargin();
-    btVector3 p = b.getWorldTransform().invXform(a.getWorldTransform().getOrigin());
-    for (int i = 0; i < 3; ++i)
-        if (!(std::fabs(p[i]) < core[i] * 0.99f - 1e-4f)) return false;
+// A plain shape seen as two boxes about its centre: its core (the shape less its margin: a
+// box, the segment of a capsule, the centre of a sphere) and the box that holds the whole
+// shape. Compounds and empty shapes have no such view; neither has a shape off its centre.
+struct BoxView {
+    btVector3 core;
+    btVector3 outer;
+    btScalar margin;
+};
+
+bool box_view(const btCollisionShape& shape, BoxView& view) {
+    btScalar margin = shape.getMargin();
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: view.core = static_cast<const btBoxShape&>(shape).getHalfExtentsWithoutMargin(); break;
+        case SPHERE_SHAPE_PROXYTYPE: view.core = btVector3(0, 0, 0); break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            view.core = btVector3(0, 0, 0);
+            view.core[capsule.getUpAxis()] = capsule.getHalfHeight();
+            break;
+        }
+        default: return false;
+    }
+    view.margin = margin;
+    view.outer = view.core + btVector3(margin, margin, margin);
     return true;
+}
+
+enum class Overlap { apart, overlapping, unsure };
+
+// The separating-axis test of two boxes (either may be flat, a segment or a point): apart
+// when some axis separates them by more than `tol`, overlapping when every axis that can
+// separate boxes shows them overlapping by more than `tol`, else unsure. Axes of edges that
+// are parallel are left to the face axes, which decide such pairs.
+Overlap box_overlap(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b, btScalar tol) {
+    const btMatrix3x3& A = ta.getBasis();
+    const btMatrix3x3& B = tb.getBasis();
+    btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btScalar R[3][3], absR[3][3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        btVector3 ai = A.getColumn(i);
+        t[i] = ai.dot(d);
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = ai.dot(B.getColumn(j));
+            absR[i][j] = std::fabs(R[i][j]);
+        }
+    }
+    bool overlapping = true;
+    // `distance`, `ra` and `rb` are in units of the axis's length `length` (at most 1).
+    auto apart = [&](btScalar distance, btScalar ra, btScalar rb, btScalar length) {
+        if (distance > ra + rb + tol) return true;
+        if (!(distance + tol * length < ra + rb)) overlapping = false;
+        return false;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (apart(std::fabs(t[i]), a[i], b[0] * absR[i][0] + b[1] * absR[i][1] + b[2] * absR[i][2], 1)) return Overlap::apart;
+    for (int j = 0; j < 3; ++j)
+        if (apart(std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]),
+                  a[0] * absR[0][j] + a[1] * absR[1][j] + a[2] * absR[2][j], b[j], 1))
+            return Overlap::apart;
+    for (int i = 0; i < 3; ++i) {
+        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            btScalar length2 = 1 - R[i][j] * R[i][j];     // |A_i x B_j| squared
+            if (length2 < 1e-10f) continue;
+            btScalar distance = std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
+            btScalar ra = a[i1] * absR[i2][j] + a[i2] * absR[i1][j];
+            btScalar rb = b[j1] * absR[i][j2] + b[j2] * absR[i][j1];
+            if (apart(distance, ra, rb, std::sqrt(length2))) return Overlap::apart;
+        }
+    }
+    return overlapping ? Overlap::overlapping : Overlap::unsure;
+}
+
+// Whether two plain shapes touch, decided without Bullet where the boxes settle it: apart
+// when the boxes that hold them are apart, touching when their cores overlap (a contact at
+// negative distance, as contactPairTest would report). A millimetre keeps both answers clear
+// of the closest-points test's own tolerances; anything nearer is left to that test.
+Overlap quick_touch(const btCollisionObject& x, const btCollisionObject& y) {
+    BoxView vx, vy;
+    if (!box_view(*x.getCollisionShape(), vx) || !box_view(*y.getCollisionShape(), vy)) return Overlap::unsure;
+    constexpr btScalar tol = 1e-3f;
+    const btTransform& tx = x.getWorldTransform();
+    const btTransform& ty = y.getWorldTransform();
+    // A sphere is its centre grown by its margin, so the distance from that centre to the
+    // other's core decides, measured in the other's frame.
+    bool x_sphere = x.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    if (x_sphere || y.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btTransform& box_pose = x_sphere ? ty : tx;
+        const BoxView& box = x_sphere ? vy : vx;
+        btVector3 p = box_pose.invXform((x_sphere ? tx : ty).getOrigin());
+        btVector3 nearest(std::clamp(p.x(), -box.core.x(), box.core.x()), std::clamp(p.y(), -box.core.y(), box.core.y()),
+                          std::clamp(p.z(), -box.core.z(), box.core.z()));
+        btScalar distance = (p - nearest).length();
+        btScalar reach = vx.margin + vy.margin;
+        if (distance > reach + tol) return Overlap::apart;
+        return distance < reach - tol ? Overlap::overlapping : Overlap::unsure;
+    }
+    if (box_overlap(tx, vx.outer, ty, vy.outer, tol) == Overlap::apart) return Overlap::apart;
+    return box_overlap(tx, vx.core, ty, vy.core, tol) == Overlap::overlapping ? Overlap::overlapping : Overlap::unsure;
 }
 
 }  // namespace
@@ -790,10 +874,11 @@ void BulletWorld::find_pairs() {
             if (g.body && other_body == g.body) continue;      // a body's own colliders
             if (!g.body && !other_body) continue;             // nothing with a body
             touched_.clear();
-            if (centre_deep_in_box(*ghost, *other) || centre_deep_in_box(*other, *ghost)) {
+            Overlap quick = quick_touch(*ghost, *other);
+            if (quick == Overlap::overlapping) {
                 if (auto* c = static_cast<ColliderState*>(other->getCollisionShape()->getUserPointer()))
                     touched_.push_back(c);
-            } else {
+            } else if (quick == Overlap::unsure) {
                 TouchCallback callback;
                 callback.ghost = ghost;
                 callback.out = &touched_;
