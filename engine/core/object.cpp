@@ -16,6 +16,7 @@ Object::Object(Scene& scene, std::string name) : scene_(&scene), name_(std::move
 Object::~Object() { detail::object_table().remove(id_); }
 
 void Object::refresh_active() {
+    hierarchy_changed();
     bool now = active_ && (!parent_ || parent_->active_in_hierarchy_);
     active_in_hierarchy_ = now;
     for (Object* c : children_) c->refresh_active();
@@ -41,6 +42,7 @@ void Object::set_parent_raw(Object* parent) {
     }
     bool was_root = parent_ == nullptr;
     parent_ = parent;
+    hierarchy_changed();
     if (parent_) parent_->children_.push_back(this);
     refresh_active();
     if (was_root != (parent_ == nullptr)) scene_->root_changed(*this, parent_ == nullptr);
@@ -151,6 +153,7 @@ void Object::look_at(Vec3 point) {
 Component& Object::add_component(std::unique_ptr<Component> component) {
     component->object_ = this;
     component->behaviour_ = dynamic_cast<Behaviour*>(component.get());
+    hierarchy_changed();
     for (Lookup& l : lookups_) l = {};
     Component& c = *component;
     components_.push_back(std::move(component));

@@ -104,6 +104,12 @@ public:
 
     bool is_destroyed() const { return destroyed_; }
 
+    // Changes whenever any object anywhere gains a component, changes parent, is switched on
+    // or off or is destroyed: what the engine's caches of "which body or script sits above
+    // this object" are keyed on. Never 0.
+    static std::uint64_t hierarchy_epoch() { return hierarchy_epoch_; }
+    static void hierarchy_changed() { ++hierarchy_epoch_; }
+
 private:
     friend class Scene;
     // The world pose and the inputs it was made from: this object's locals and the parent's
@@ -154,6 +160,7 @@ private:
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    inline static std::uint64_t hierarchy_epoch_ = 1;
     mutable WorldCache world_;
     mutable Lookup lookups_[lookup_slots];
     mutable int next_lookup_ = 0;

@@ -131,6 +131,7 @@ void Scene::behaviour_enabled_changed(Behaviour& b) {
 
 void Scene::destroy(Object& object) {
     if (object.destroyed_) return;
+    Object::hierarchy_changed();
     std::vector<Object*> stack{&object};
     while (!stack.empty()) {
         Object* o = stack.back();
@@ -236,6 +237,7 @@ void Scene::end_step() {
 
 void Scene::delete_marked() {
     has_marked_ = false;
+    Object::hierarchy_changed();
     routines_.end_inactive();
     for (auto& o : objects_) {
         if (!o->destroyed_) continue;

@@ -115,6 +115,8 @@ struct ColliderState {
     btTransform solo_pose;
     std::uint64_t pose_stamp = 0;       // the object's world stamp solo_pose was made from
     std::uint64_t seen_stamp = 0;       // its stamp when the structure was last caught up
+    BodyState* found_body = nullptr;    // find_body's answer while the hierarchy epoch holds
+    std::uint64_t found_epoch = 0;
 };
 
 struct BodyState {
@@ -671,7 +673,13 @@ void BulletWorld::sync_structure() {
             unplace(c);
             continue;
         }
-        BodyState* body = find_body(*c.object);
+        // Which body a collider belongs to changes only with the hierarchy (parents, components,
+        // activation, destruction), and so does whether that body takes part.
+        if (c.found_epoch != Object::hierarchy_epoch()) {
+            c.found_body = find_body(*c.object);
+            c.found_epoch = Object::hierarchy_epoch();
+        }
+        BodyState* body = c.found_body;
         bool trigger = collider.is_trigger();
         const Object::WorldPose& pose = c.object->world_pose();
         c.seen_stamp = pose.stamp;
