@@ -393,40 +393,40 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
-// A plain shape seen as two boxes about its centre: its core (the shape less its margin: a
-// box, the segment of a capsule, the centre of a sphere) and the box that holds the whole
-// shape. Compounds and empty shapes have no such view; neither has a shape off its centre.
-struct BoxView {
-    btVector3 core;
-    btVector3 outer;
+// A plain shape as Bullet sees it: its core (the shape less its margin: a box, the segment of
+// a capsule, the centre of a sphere) grown by its margin in every direction. Compounds and
+// empty shapes have no such view.
+struct CoreView {
+    btVector3 core;                     // half extents of the core about the shape's centre
     btScalar margin;
 };
 
-bool box_view(const btCollisionShape& shape, BoxView& view) {
-    btScalar margin = shape.getMargin();
+bool core_view(const btCollisionShape& shape, CoreView& view) {
+    view.margin = shape.getMargin();
     switch (shape.getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: view.core = static_cast<const btBoxShape&>(shape).getHalfExtentsWithoutMargin(); break;
-        case SPHERE_SHAPE_PROXYTYPE: view.core = btVector3(0, 0, 0); break;
+        case BOX_SHAPE_PROXYTYPE: view.core = static_cast<const btBoxShape&>(shape).getHalfExtentsWithoutMargin(); return true;
+        case SPHERE_SHAPE_PROXYTYPE: view.core = btVector3(0, 0, 0); return true;
         case CAPSULE_SHAPE_PROXYTYPE: {
             const auto& capsule = static_cast<const btCapsuleShape&>(shape);
             view.core = btVector3(0, 0, 0);
             view.core[capsule.getUpAxis()] = capsule.getHalfHeight();
-            break;
+            return true;
         }
         default: return false;
     }
-    view.margin = margin;
-    view.outer = view.core + btVector3(margin, margin, margin);
-    return true;
 }
 
 enum class Overlap { apart, overlapping, unsure };
 
-// The separating-axis test of two boxes (either may be flat, a segment or a point): apart
-// when some axis separates them by more than `tol`, overlapping when every axis that can
-// separate boxes shows them overlapping by more than `tol`, else unsure. Axes of edges that
-// are parallel are left to the face axes, which decide such pairs.
-Overlap box_overlap(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b, btScalar tol) {
+// The separating-axis test of two cores (boxes, which may be flat, segments or points), each
+// grown by its margin: apart when some axis separates the cores by more than both margins and
+// `tol`, overlapping when every axis that can separate boxes shows the cores themselves
+// overlapping by more than `tol`, else unsure. Growing by a margin widens a core's extent on
+// any axis by exactly that margin, so "apart" holds for the grown shapes; overlapping cores
+// mean shapes in contact at negative distance. Axes of edges that are parallel are left to the
+// face axes, which decide such pairs.
+Overlap core_overlap(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b,
+                     btScalar margins, btScalar tol) {
     const btMatrix3x3& A = ta.getBasis();
     const btMatrix3x3& B = tb.getBasis();
     btVector3 d = tb.getOrigin() - ta.getOrigin();
@@ -439,10 +439,11 @@ Overlap box_overlap(const btTransform& ta, const btVector3& a, const btTransform
             absR[i][j] = std::fabs(R[i][j]);
         }
     }
+    const btScalar gap = margins + tol;
     bool overlapping = true;
     // `distance`, `ra` and `rb` are in units of the axis's length `length` (at most 1).
     auto apart = [&](btScalar distance, btScalar ra, btScalar rb, btScalar length) {
-        if (distance > ra + rb + tol) return true;
+        if (distance > ra + rb + gap * length) return true;
         if (!(distance + tol * length < ra + rb)) overlapping = false;
         return false;
     };
@@ -467,32 +468,30 @@ Overlap box_overlap(const btTransform& ta, const btVector3& a, const btTransform
     return overlapping ? Overlap::overlapping : Overlap::unsure;
 }
 
-// Whether two plain shapes touch, decided without Bullet where the boxes settle it: apart
-// when the boxes that hold them are apart, touching when their cores overlap (a contact at
-// negative distance, as contactPairTest would report). A millimetre keeps both answers clear
-// of the closest-points test's own tolerances; anything nearer is left to that test.
+// Whether two plain shapes touch, decided without Bullet where their cores settle it: apart
+// when the cores are farther apart than the margins, touching when the cores overlap (a
+// contact at negative distance, as contactPairTest would report). A sphere is measured from
+// its centre to the other's core. A millimetre keeps both answers clear of the closest-points
+// test's own tolerances; anything nearer is left to that test.
 Overlap quick_touch(const btCollisionObject& x, const btCollisionObject& y) {
-    BoxView vx, vy;
-    if (!box_view(*x.getCollisionShape(), vx) || !box_view(*y.getCollisionShape(), vy)) return Overlap::unsure;
+    CoreView vx, vy;
+    if (!core_view(*x.getCollisionShape(), vx) || !core_view(*y.getCollisionShape(), vy)) return Overlap::unsure;
     constexpr btScalar tol = 1e-3f;
     const btTransform& tx = x.getWorldTransform();
     const btTransform& ty = y.getWorldTransform();
-    // A sphere is its centre grown by its margin, so the distance from that centre to the
-    // other's core decides, measured in the other's frame.
+    const btScalar margins = vx.margin + vy.margin;
     bool x_sphere = x.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
     if (x_sphere || y.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
         const btTransform& box_pose = x_sphere ? ty : tx;
-        const BoxView& box = x_sphere ? vy : vx;
+        const CoreView& box = x_sphere ? vy : vx;
         btVector3 p = box_pose.invXform((x_sphere ? tx : ty).getOrigin());
         btVector3 nearest(std::clamp(p.x(), -box.core.x(), box.core.x()), std::clamp(p.y(), -box.core.y(), box.core.y()),
                           std::clamp(p.z(), -box.core.z(), box.core.z()));
         btScalar distance = (p - nearest).length();
-        btScalar reach = vx.margin + vy.margin;
-        if (distance > reach + tol) return Overlap::apart;
-        return distance < reach - tol ? Overlap::overlapping : Overlap::unsure;
+        if (distance > margins + tol) return Overlap::apart;
+        return distance < margins - tol ? Overlap::overlapping : Overlap::unsure;
     }
-    if (box_overlap(tx, vx.outer, ty, vy.outer, tol) == Overlap::apart) return Overlap::apart;
-    return box_overlap(tx, vx.core, ty, vy.core, tol) == Overlap::overlapping ? Overlap::overlapping : Overlap::unsure;
+    return core_overlap(tx, vx.core, ty, vy.core, margins, tol);
 }
 
 }  // namespace
