@@ -25,6 +25,7 @@
 // mesh (or in a screen without one), or is sent where it cannot go, also says so in one log
 // line naming it, once (until it is on the mesh again, or next gets a path).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -165,5 +166,10 @@ private:
 std::unique_ptr<SceneModule> make_nav_world();
 // The screen's navigation, or null.
 NavWorld* find_nav_world(Scene& scene);
+
+// Sends Recast's and Detour's heap allocations through `allocate` and `release` (both
+// malloc-like), so that a tool or benchmark counting allocations sees the navigation library's
+// too. Set it before any mesh exists, or with functions that can free what malloc gave.
+void set_nav_allocator(void* (*allocate)(std::size_t), void (*release)(void*));
 
 }  // namespace engine

@@ -256,6 +256,8 @@ private:
     std::vector<Pair> pairs_;           // touching after the last step, sorted by key
     std::vector<Pair> scratch_pairs_;
     std::vector<Event> events_;
+    std::vector<Event> entering_;       // this step's enters and stays until they join events_
+    std::vector<Event> staying_;
     std::vector<ColliderState*> touched_;
 };
 
@@ -910,7 +912,10 @@ void BulletWorld::find_pairs() {
     // The diff against the last step. Pairs are keyed by the two colliders alone, so a
     // collider that turns into a trigger, or a trigger whose partner becomes one, keeps its
     // pair: no exit and enter for an overlap that went on.
+    // Exits, then enters, then stays; each in pair order, as the merge meets them.
     events_.clear();
+    entering_.clear();
+    staying_.clear();
     auto alive = [](const Pair& p) { return !p.a->object->is_destroyed() && !p.b->object->is_destroyed(); };
     std::size_t i = 0, j = 0;
     while (i < pairs_.size() || j < scratch_pairs_.size()) {
@@ -918,19 +923,16 @@ void BulletWorld::find_pairs() {
             if (alive(pairs_[i])) events_.push_back({EventKind::exit, pairs_[i]});
             ++i;
         } else if (i == pairs_.size() || scratch_pairs_[j].key < pairs_[i].key) {
-            events_.push_back({EventKind::enter, scratch_pairs_[j]});
+            entering_.push_back({EventKind::enter, scratch_pairs_[j]});
             ++j;
         } else {
-            events_.push_back({EventKind::stay, scratch_pairs_[j]});
+            staying_.push_back({EventKind::stay, scratch_pairs_[j]});
             ++i;
             ++j;
         }
     }
-    // Exits, then enters, then stays; each in pair order.
-    std::stable_sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
-        auto rank = [](EventKind k) { return k == EventKind::exit ? 0 : k == EventKind::enter ? 1 : 2; };
-        return rank(x.kind) < rank(y.kind);
-    });
+    events_.insert(events_.end(), entering_.begin(), entering_.end());
+    events_.insert(events_.end(), staying_.begin(), staying_.end());
     pairs_.swap(scratch_pairs_);
 }
 
@@ -1049,7 +1051,7 @@ PhysicsWorld::Counts BulletWorld::counts() const {
 
 // ---- PhysicsWorld ---------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : world_(std::make_unique<detail::BulletWorld>()) {}
+PhysicsWorld::PhysicsWorld() : world_((install_physics_pools(), std::make_unique<detail::BulletWorld>())) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::on_component_added(Component& component) { world_->add(component); }
