@@ -689,9 +689,11 @@ void BulletWorld::sync_structure() {
         Quat rel_rotation(1.0f, 0.0f, 0.0f, 0.0f);
         if (body && body->object != c.object) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
         if (c.place != ColliderState::Place::none) {
-            bool moved_in_body = c.place == ColliderState::Place::member &&
-                                 (rel_position != c.rel_position || rel_rotation != c.rel_rotation);
-            if (body == c.body && trigger == c.trigger && key == c.key && !moved_in_body) continue;
+            bool same = body == c.body && trigger == c.trigger && key == c.key;
+            // Only a member of a body has a pose in the body's frame to keep up with.
+            if (same && c.place == ColliderState::Place::member)
+                same = rel_position == c.rel_position && rel_rotation == c.rel_rotation;
+            if (same) continue;
             unplace(c);
         }
         place(c, body, trigger, key, rel_position, rel_rotation);
@@ -833,7 +835,8 @@ void BulletWorld::sync_poses_before() {
     for (auto& cp : colliders_) {
         ColliderState& c = *cp;
         if (!c.solo) continue;
-        follow_object(c, c.body ? c.object->world_pose().stamp : c.seen_stamp);
+        std::uint64_t stamp = c.body ? c.object->world_pose().stamp : c.seen_stamp;
+        if (stamp != c.pose_stamp) follow_object(c, stamp);
     }
 }
 
@@ -947,13 +950,19 @@ void BulletWorld::tell(const Pair& pair, bool a_side, EventKind kind) {
         std::size_t count = o->components().size();
         for (std::size_t k = 0; k < count; ++k) {
             if (o->is_destroyed() || !o->is_active() || other.object->is_destroyed()) return;
-            auto* behaviour = o->components()[k]->as_behaviour();
+            Behaviour* behaviour = o->components()[k]->as_behaviour();
             if (!behaviour) continue;
             Collider& with = *other.collider;
             switch (kind) {
-                case EventKind::enter: behaviour->on_trigger_enter(with); break;
-                case EventKind::stay: behaviour->on_trigger_stay(with); break;
-                case EventKind::exit: behaviour->on_trigger_exit(with); break;
+                case EventKind::enter:
+                    if (behaviour->listens_to_trigger_enter()) behaviour->on_trigger_enter(with);
+                    break;
+                case EventKind::stay:
+                    if (behaviour->listens_to_trigger_stay()) behaviour->on_trigger_stay(with);
+                    break;
+                case EventKind::exit:
+                    if (behaviour->listens_to_trigger_exit()) behaviour->on_trigger_exit(with);
+                    break;
             }
         }
     }
