@@ -74,8 +74,8 @@ struct HalfTurn {
 // towards +x), by `t` along the shorter arc: the one-axis case of the general look-at and
 // slerp. The target's half angle comes unnormalised from the direction, and the cosine and
 // sine of the arc between the two come from one dot and one cross product. Arcs below 0.1 rad,
-// the insects' usual case, use series for the arc, its sine and its cosine, accurate to float
-// precision there.
+// the insects' usual case, use series for the arc, its sine and its cosine, cut where the next
+// term falls below float precision.
 HalfTurn turn_towards(HalfTurn from, float dx, float dz, float t) {
     float length2 = dx * dx + dz * dz;
     HalfTurn to{1.0f, 0.0f};
@@ -98,11 +98,11 @@ HalfTurn turn_towards(HalfTurn from, float dx, float dz, float t) {
     float w_to, w_from;                                // the result is from * w_from + to * w_to
     if (s < 0.1f) {
         float s2 = s * s;
-        float arc_per_sine = 1.0f + s2 * (1.0f / 6.0f + s2 * (3.0f / 40.0f + s2 * (5.0f / 112.0f)));  // asin(s) / s
+        float arc_per_sine = 1.0f + s2 * (1.0f / 6.0f + s2 * (3.0f / 40.0f));   // asin(s) / s
         float x = t * s * arc_per_sine;                // t times the arc
         float x2 = x * x;
-        float sin_over_x = 1.0f - x2 * (1.0f / 6.0f - x2 * (1.0f / 120.0f - x2 * (1.0f / 5040.0f)));
-        float cos_x = 1.0f - x2 * (0.5f - x2 * (1.0f / 24.0f - x2 * (1.0f / 720.0f)));
+        float sin_over_x = 1.0f - x2 * (1.0f / 6.0f - x2 * (1.0f / 120.0f));
+        float cos_x = 1.0f - x2 * (0.5f - x2 * (1.0f / 24.0f));
         w_to = t * arc_per_sine * sin_over_x;          // sin(t * arc) / sin(arc)
         w_from = cos_x - c * w_to;
     } else {
