@@ -72,45 +72,37 @@ struct HalfTurn {
 
 // The slerp from `from` towards the rotation that faces along (dx, dz) (yaw measured from +z
 // towards +x), by `t` along the shorter arc: the one-axis case of the general look-at and
-// slerp. The target's half angle comes unnormalised from the direction, and the cosine and
-// sine of the arc between the two come from one dot and one cross product. Arcs below 0.1 rad,
-// the insects' usual case, use series for the arc, its sine and its cosine, cut where the next
-// term falls below float precision.
+// slerp. The shorter arc between two rotations about one axis is half the turn between their
+// facings taken within half a circle, so the facing (from the half angles, without trigonometry)
+// and the direction give its cosine and sine through one dot and one cross product, and the
+// result is `from` turned by t times that half. Turns below 0.1 rad, the insects' usual case,
+// use series for the angle and its sine and cosine, cut where the next term falls below float
+// precision.
 HalfTurn turn_towards(HalfTurn from, float dx, float dz, float t) {
     float length2 = dx * dx + dz * dz;
-    HalfTurn to{1.0f, 0.0f};
-    if (length2 >= 1e-24f) {
-        float length = std::sqrt(length2);
-        // Half the angle of (dx, dz): along (length + dz, dx), or, stabler when dz < 0, along
-        // (dx, length - dz), which is the same turn or its opposite quaternion.
-        to = dz >= 0.0f ? HalfTurn{length + dz, dx} : HalfTurn{dx, length - dz};
-        float inv = 1.0f / std::sqrt(to.w * to.w + to.y * to.y);
-        to = {to.w * inv, to.y * inv};
+    if (length2 < 1e-24f) {               // no direction: look_rotation's identity, facing +z
+        dx = 0.0f;
+        dz = 1.0f;
+        length2 = 1.0f;
     }
-    float c = from.w * to.w + from.y * to.y;           // cosine of the arc
-    float s = from.w * to.y - from.y * to.w;           // its sine, signed
-    if (c < 0.0f) {                                    // the shorter arc
-        to = {-to.w, -to.y};
-        c = -c;
-        s = -s;
-    }
-    s = std::fabs(s);
-    float w_to, w_from;                                // the result is from * w_from + to * w_to
-    if (s < 0.1f) {
+    float inv = 1.0f / std::sqrt(length2);
+    float facing_x = 2.0f * from.w * from.y;                  // sin of the facing's yaw
+    float facing_z = from.w * from.w - from.y * from.y;       // its cos
+    float c = (facing_x * dx + facing_z * dz) * inv;          // cos of the turn to the direction
+    float s = (facing_z * dx - facing_x * dz) * inv;          // its sin
+    float half_step_cos, half_step_sin;                        // cos and sin of t times half the turn
+    if (c > 0.0f && std::fabs(s) < 0.1f) {
         float s2 = s * s;
-        float arc_per_sine = 1.0f + s2 * (1.0f / 6.0f + s2 * (3.0f / 40.0f));   // asin(s) / s
-        float x = t * s * arc_per_sine;                // t times the arc
+        float x = 0.5f * t * s * (1.0f + s2 * (1.0f / 6.0f + s2 * (3.0f / 40.0f)));   // t * asin(s) / 2
         float x2 = x * x;
-        float sin_over_x = 1.0f - x2 * (1.0f / 6.0f - x2 * (1.0f / 120.0f));
-        float cos_x = 1.0f - x2 * (0.5f - x2 * (1.0f / 24.0f));
-        w_to = t * arc_per_sine * sin_over_x;          // sin(t * arc) / sin(arc)
-        w_from = cos_x - c * w_to;
+        half_step_sin = x * (1.0f - x2 * (1.0f / 6.0f - x2 * (1.0f / 120.0f)));
+        half_step_cos = 1.0f - x2 * (0.5f - x2 * (1.0f / 24.0f));
     } else {
-        float x = t * std::atan2(s, c);
-        w_to = std::sin(x) / s;
-        w_from = std::cos(x) - c * w_to;
+        float x = 0.5f * t * std::atan2(s, c);
+        half_step_sin = std::sin(x);
+        half_step_cos = std::cos(x);
     }
-    return {from.w * w_from + to.w * w_to, from.y * w_from + to.y * w_to};
+    return {from.w * half_step_cos - from.y * half_step_sin, from.y * half_step_cos + from.w * half_step_sin};
 }
 
 // One insect of the reference workload. Insects stay upright, so every rotation is one about
