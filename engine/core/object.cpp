@@ -85,6 +85,8 @@ bool same_bits(const void* a, const void* b, std::size_t n) { return std::memcmp
 
 const Object::WorldCache& Object::world() const {
     WorldCache& w = world_;
+    if (current_still_pass_ != 0 && checked_in_pass_ == current_still_pass_) return w;
+    checked_in_pass_ = current_still_pass_;
     const WorldPose* p = parent_ ? &parent_->world().pose : nullptr;
     bool fresh = w.pose.stamp != 0 && w.parent == parent_ && (!p || w.parent_stamp == p->stamp) &&
                  same_bits(&w.local_position, &local_position, sizeof local_position) &&

@@ -110,6 +110,17 @@ public:
     static std::uint64_t hierarchy_epoch() { return hierarchy_epoch_; }
     static void hierarchy_changed() { ++hierarchy_epoch_; }
 
+    // A stretch of engine code that reads world poses and writes no object's transform (the
+    // physics world catching up with the scene). Within it a world pose, once checked, is taken
+    // as it stands, so that siblings do not check their shared parents again and again.
+    class StillPass {
+    public:
+        StillPass() { current_still_pass_ = ++still_passes_; }
+        ~StillPass() { current_still_pass_ = 0; }
+        StillPass(const StillPass&) = delete;
+        StillPass& operator=(const StillPass&) = delete;
+    };
+
 private:
     friend class Scene;
     // The world pose and the inputs it was made from: this object's locals and the parent's
@@ -161,6 +172,9 @@ private:
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     inline static std::uint64_t hierarchy_epoch_ = 1;
+    inline static std::uint64_t still_passes_ = 0;
+    inline static std::uint64_t current_still_pass_ = 0;     // 0: outside any pass
+    mutable std::uint64_t checked_in_pass_ = 0;
     mutable WorldCache world_;
     mutable Lookup lookups_[lookup_slots];
     mutable int next_lookup_ = 0;

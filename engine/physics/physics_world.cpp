@@ -23,6 +23,7 @@
 #include <string>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -85,14 +86,16 @@ bool same(const btTransform& a, const btTransform& b) {
 
 enum class ShapeKind { box, sphere, capsule };
 
-// Everything a collider's Bullet shape is made from; a change rebuilds the shape.
+// Everything a collider's Bullet shape is made from; a change rebuilds the shape. Compared bit
+// for bit (every collider is compared each step): a value written again unchanged is no change.
 struct ShapeKey {
     ShapeKind kind = ShapeKind::box;
     Vec3 dims{0.0f};        // box: size; sphere: (radius, 0, 0); capsule: (radius, height, direction)
     Vec3 scale{1.0f};       // the object's lossy scale
     Vec3 center{0.0f};
-    bool operator==(const ShapeKey&) const = default;
+    bool operator==(const ShapeKey& other) const { return std::memcmp(this, &other, sizeof(ShapeKey)) == 0; }
 };
+static_assert(sizeof(ShapeKey) == sizeof(ShapeKind) + 9 * sizeof(float), "ShapeKey compares as bytes: no padding");
 
 struct BodyState;
 
@@ -631,6 +634,7 @@ void BulletWorld::place(ColliderState& c, BodyState* body, bool trigger, const S
 }
 
 void BulletWorld::sync_structure() {
+    Object::StillPass still;                  // nothing here writes a transform
     if (has_removed_) {
         has_removed_ = false;
         std::erase_if(colliders_, [](const std::unique_ptr<ColliderState>& c) { return c->removed; });
@@ -685,17 +689,19 @@ void BulletWorld::sync_structure() {
         const Object::WorldPose& pose = c.object->world_pose();
         c.seen_stamp = pose.stamp;
         ShapeKey key = key_of(collider, c.kind, pose.scale);
+        bool carried = body && body->object != c.object;      // below its body's object
+        if (c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger && key == c.key) {
+            // Only a member of a body has a pose in the body's frame to keep up with.
+            if (c.place != ColliderState::Place::member || !carried) continue;
+            Vec3 rel_position;
+            Quat rel_rotation;
+            relative_pose(*c.object, *body->object, rel_position, rel_rotation);
+            if (rel_position == c.rel_position && rel_rotation == c.rel_rotation) continue;
+        }
         Vec3 rel_position(0.0f);
         Quat rel_rotation(1.0f, 0.0f, 0.0f, 0.0f);
-        if (body && body->object != c.object) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
-        if (c.place != ColliderState::Place::none) {
-            bool same = body == c.body && trigger == c.trigger && key == c.key;
-            // Only a member of a body has a pose in the body's frame to keep up with.
-            if (same && c.place == ColliderState::Place::member)
-                same = rel_position == c.rel_position && rel_rotation == c.rel_rotation;
-            if (same) continue;
-            unplace(c);
-        }
+        if (carried) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
+        unplace(c);
         place(c, body, trigger, key, rel_position, rel_rotation);
     }
     for (auto& bp : bodies_)
@@ -832,6 +838,7 @@ void BulletWorld::sync_poses_before() {
     // A collider without a body has nothing above it that the moves just made could carry, so
     // the stamp read while catching up with the structure still holds; a trigger on a body
     // is read again.
+    Object::StillPass still;
     for (auto& cp : colliders_) {
         ColliderState& c = *cp;
         if (!c.solo) continue;
@@ -858,6 +865,7 @@ void BulletWorld::write_back() {
     // Triggers carried by dynamic bodies move with them: place them again, so that this step's
     // overlaps are judged where the body ended up. The dbvt broadphase pairs a moved proxy at
     // once (its pairs that ended are left to contactPairTest to reject).
+    Object::StillPass still;
     for (auto& cp : colliders_) {
         ColliderState& c = *cp;
         if (!c.solo || !c.trigger || !c.body || c.body->kinematic) continue;
