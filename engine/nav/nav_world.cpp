@@ -397,7 +397,10 @@ bool NavWorld::set_destination(NavAgent& agent, Vec3 target) {
         if (dtStatusFailed(status) || count == 0 || impl_->path[count - 1] != ref)
             return no_route("nav: agent " + quoted(agent) + " cannot reach " + describe(at) + "; it stands still");
         ag->corridor.setCorridor(&at.x, impl_->path.data(), count);
-        ag->boundary.reset();
+        // The walls near the agent serve only obstacle avoidance; an agent alone on the mesh,
+        // which does not avoid, keeps the ones it has (they are refreshed as it walks) instead
+        // of a search of its neighbourhood at every new path.
+        if (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) ag->boundary.reset();
         ag->partial = false;
     }
     ag->targetRef = ref;
@@ -491,7 +494,11 @@ void NavWorld::move_agents(float dt) {
             speed *= slow_radius / std::max(to_end, slow_radius * 1e-3f);
         }
         dtCrowdAgentParams p = impl_->agent_params(*a, speed, in_crowd);
+        const bool avoided = ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE;
         crowd.updateAgentParameters(a->crowd_index_, &p);
+        // An agent that starts avoiding (a second one came) looks at its walls afresh.
+        if (!avoided && (p.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
+            crowd.getEditableAgent(a->crowd_index_)->boundary.reset();
     }
     if (dt > 0.0f) crowd.update(dt, nullptr);
 
