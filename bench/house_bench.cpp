@@ -1,11 +1,14 @@
 // The game screen "mang" as the player meets it: the screen load with its navigation mesh,
 // a frame with the bear on patrol, and a frame during a chase with every rule running, with
 // the heap allocations the frames make (the engine's, the game's and the physics and
-// navigation libraries').
+// navigation libraries'); and ten minutes of the house headless from its load, as
+// `nighthouse --headless --screen mang --seconds 600` plays it, against real time.
 //
 // Output includes lines such as
 //   RESULT workload=house_patrol per_frame_us=X allocations_per_frame=0 check=ok
+//   RESULT workload=house_ten_minutes seconds=X real_time_factor=Y check=ok
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -111,6 +114,29 @@ void BM_HouseFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HouseFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// Ten minutes of game time at 60 frames a second from the screen's load (its navigation mesh
+// cached, as it is for every night after the first). Whatever the night brings (the bear may
+// catch the player, who stands still) the frames go on, as in the headless program.
+void BM_HouseTenMinutes(benchmark::State& state) {
+    constexpr int frames = 600 * 60;
+    for (auto _ : state) {
+        engine::registry().reset_variables();
+        game::shared::ontrigger.mitmespaev = 2;
+        engine::Engine e(quiet());
+        auto begin = std::chrono::steady_clock::now();
+        if (!open_house(e, state)) return;
+        for (int f = 0; f < frames; ++f) e.run_frame(1.0 / 60.0);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        state.counters["seconds"] = seconds;
+        if (!e.fatal_error().empty() || e.time.frame() < frames) {
+            bench_support::fail(state, "house_ten_minutes", "the run stopped early: " + e.fatal_error());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_HouseTenMinutes)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
 class ResultReporter : public benchmark::ConsoleReporter {
 public:
     ResultReporter() : ConsoleReporter(OO_Tabular) {}
@@ -123,7 +149,12 @@ public:
                 auto it = r.counters.find(k);
                 return it == r.counters.end() ? 0.0 : double(it->second);
             };
-            if (name == "BM_HouseLoad/0")
+            if (name.rfind("BM_HouseTenMinutes", 0) == 0) {
+                if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+                double seconds = at("seconds");
+                std::printf("RESULT workload=house_ten_minutes seconds=%.3f real_time_factor=%.0f check=ok\n", seconds,
+                            seconds > 0 ? 600.0 / seconds : 0.0);
+            } else if (name == "BM_HouseLoad/0")
                 std::printf("RESULT workload=house_load mesh=built ms=%.2f check=ok\n", r.GetAdjustedRealTime());
             else if (name == "BM_HouseLoad/1")
                 std::printf("RESULT workload=house_load mesh=cached ms=%.2f check=ok\n", r.GetAdjustedRealTime());
