@@ -6,10 +6,11 @@
 // them at the frame's input step, so the state is stable for the whole frame. Every input a
 // device produces enters through the push side, so recording the pushes replays a run.
 //
-// Key names are lower case: letters ("w", "e"), "space", "return", "escape", "up", "down",
-// "left", "right"; the gamepad's buttons are keys too ("gamepad a", "gamepad b",
-// "gamepad start", "gamepad up", ...). The window pushes the gamepad's B and the phone's back
-// key as "escape" besides their own names, so every back rule hears one key.
+// Key names are lower case with spaces as underscores: letters ("w", "e"), "space", "return",
+// "escape", "up", "down", "left", "right", "keypad_enter"; the gamepad's buttons are keys too
+// ("gamepad_a", "gamepad_b", "gamepad_start", "gamepad_dpup", ...). The window pushes the
+// gamepad's B and the phone's back key as "escape" besides their own names, so every back rule
+// hears one key.
 //
 //   frame   event            is_key_held   was_key_pressed   was_key_released
 //   n       key down         true          true              false

@@ -16,6 +16,7 @@
 namespace engine {
 
 class Engine;
+class PauseLayer;
 
 struct DisplayOptions {
     int width = 1280;                   // pixels of the window (or of the hidden frame)
@@ -43,9 +44,12 @@ public:
     static std::unique_ptr<Display> open(const DisplayOptions& options, std::string& why);
     virtual ~Display() = default;
 
-    // Takes the window's pending events: the window's own (close, resize, F11 for fullscreen)
-    // here, input into `engine.input` for the next frame.
+    // Takes the window's pending events: the window's own (close, resize, F11 for fullscreen,
+    // focus: losing it pauses) here, input into `engine.input` for the next frame; sets the
+    // canvas size from the window's and locks the cursor when the last frame asked for it.
     virtual DisplayEvents poll(Engine& engine) = 0;
+    // The program's pause (see engine/ui/pause_layer.h): the loop runs frames through it.
+    virtual PauseLayer& pause() = 0;
     // Draws the engine's current frame into the window, then shows it.
     virtual void draw(const Engine& engine) = 0;
     virtual void present() = 0;

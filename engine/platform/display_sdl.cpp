@@ -12,6 +12,7 @@
 #include "engine/platform/display.h"
 #include "engine/render/png.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/pause_layer.h"
 
 namespace engine {
 
@@ -79,6 +80,7 @@ public:
             return false;
         }
         SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+        visible_ = o.visible;
         renderer_ = std::make_unique<Renderer>();
         if (!renderer_->init(why)) return false;
         sync_size();
@@ -87,20 +89,30 @@ public:
 
     DisplayEvents poll(Engine& engine) override {
         DisplayEvents events;
+        // The cursor lock the last frame asked for; never while paused, so the desktop has it.
+        input_.lock_cursor(engine.input.locked_cursor_wanted() && !pause_.is_paused() && visible_);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
                 events.quit = true;
             } else if (e.type == SDL_WINDOWEVENT) {
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sync_size();
+                const auto w = e.window.event;
+                if (w == SDL_WINDOWEVENT_SIZE_CHANGED) sync_size();
+                if (w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_MINIMIZED) {
+                    pause_.pause(engine.overlay);
+                    input_.lock_cursor(false);
+                }
             } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
                 toggle_fullscreen();
             } else {
-                input_.handle(e, engine.input);
+                input_.handle(e, engine.input, pause_, engine.overlay);
             }
         }
+        engine.ui.canvas_size = input_.canvas_size();
         return events;
     }
+
+    PauseLayer& pause() override { return pause_; }
 
     void draw(const Engine& engine) override {
         renderer_->render_frame(engine, 0, drawable_width_, drawable_height_);
@@ -166,6 +178,8 @@ private:
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     SdlInput input_;
+    PauseLayer pause_;
+    bool visible_ = true;
     int drawable_width_ = 1, drawable_height_ = 1;
     std::int64_t frames_ = 0;
 };

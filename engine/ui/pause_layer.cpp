@@ -4,22 +4,21 @@
 
 namespace engine {
 
-void PauseLayer::pause() {
+void PauseLayer::pause(Overlay& overlay) {
     paused_ = true;
-    overlay_.pause = OverlayPanel{true, title, body};
+    overlay.pause = OverlayPanel{true, title, body};
 }
 
-void PauseLayer::resume() {
+void PauseLayer::resume(Overlay& overlay) {
     if (!paused_) return;
     paused_ = false;
     just_resumed_ = true;
-    overlay_.pause = OverlayPanel{};
+    overlay.pause = OverlayPanel{};
 }
 
-bool PauseLayer::admit(bool press) {
-    if (!paused_) return true;
-    if (!press) return true;
-    resume();
+bool PauseLayer::admit(bool press, Overlay& overlay) {
+    if (!paused_ || !press) return true;
+    resume(overlay);
     return false;
 }
 

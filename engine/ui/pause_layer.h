@@ -20,25 +20,22 @@ class Engine;
 
 class PauseLayer {
 public:
-    explicit PauseLayer(Overlay& overlay) : overlay_(overlay) {}
-
     static constexpr const char* title = "Paused";
     static constexpr const char* body = "Click, tap or press a key to go on";
     double resume_frame_time = 1.0 / 60.0;
 
     bool is_paused() const { return paused_; }
-    void pause();
-    void resume();
+    void pause(Overlay& overlay);
+    void resume(Overlay& overlay);
 
     // A device's event on its way to Input: `press` for a key or button down, a touch or click
     // down; false for a release, a move or an axis. Returns whether it goes on to Input.
-    bool admit(bool press);
+    bool admit(bool press, Overlay& overlay);
 
     // One frame of the game unless paused; returns whether it ran.
     bool run_frame(Engine& engine, double measured_delta);
 
 private:
-    Overlay& overlay_;
     bool paused_ = false;
     bool just_resumed_ = false;
 };

@@ -106,6 +106,10 @@ void UiSystem::collect(const Scene& scene) const {
     for (const CanvasEntry& c : canvases_) walk(c.root, order_);
 }
 
+bool UiSystem::is_pressing(const Object& widget) const {
+    return std::any_of(presses_.begin(), presses_.end(), [&](const Press& p) { return p.widget == widget.id(); });
+}
+
 Object* UiSystem::hit_target(const Scene& scene, Vec2 p) const {
     collect(scene);
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) {

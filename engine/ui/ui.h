@@ -155,13 +155,20 @@ public:
     // Where the acting thumb was last: the last pointer event that no joystick took (the
     // mouse or a finger); the canvas centre before any.
     Vec2 thumb() const { return has_thumb_ ? thumb_ : canvas_size * 0.5f; }
-    static constexpr const char* action_keys[] = {"e", "space", "return", "keypad enter", "gamepad a"};
+    static constexpr const char* action_keys[] = {"e", "space", "return", "keypad_enter", "gamepad_a"};
     // The widget object that a press at `p` would reach, or null.
     Object* hit_widget(const Scene& scene, Vec2 p) const;
     // The topmost raycast target at `p`, or null.
     Object* hit_target(const Scene& scene, Vec2 p) const;
     // Ends presses (the screen changed).
     void reset() { presses_.clear(); }
+    // Whether a pointer holds a press on `widget` now (a button drawn pressed).
+    bool is_pressing(const Object& widget) const;
+    // The objects of the scene's canvases in drawing order (valid until the next call).
+    const std::vector<Object*>& draw_order(const Scene& scene) const {
+        collect(scene);
+        return order_;
+    }
 
     // Changes a tool makes as the user would (the scenario runner's slider and toggle): run at
     // the start of the next dispatch, at the frame's input step, where a real drag's change

@@ -124,7 +124,7 @@ TEST_F(Devices, ActionKeysClickTheShownButtonNearestTheThumb) {
         {"E, thumb high", "e", {1700, 100}, "upper "},
         {"space, thumb low", "space", {1700, 1000}, "lower "},
         {"enter", "return", {1500, 700}, "lower "},
-        {"gamepad A", "gamepad a", {1500, 200}, "upper "},
+        {"gamepad A", "gamepad_a", {1500, 200}, "upper "},
         {"beside the covered one", "e", {1000, 500}, "upper "},
     };
     for (const Case& c : cases) {

@@ -13,14 +13,14 @@ using engine::PointerEvent;
 
 class Pause : public test::EngineFixture {
 protected:
-    Pause() : layer(engine.overlay) { load(R"({"objects": []})"); }
+    Pause() { load(R"({"objects": []})"); }
 
     // A device event through the layer, as the window sends it.
     void key(const char* name, bool down) {
-        if (layer.admit(down)) engine.input.push_key(name, down);
+        if (layer.admit(down, engine.overlay)) engine.input.push_key(name, down);
     }
     void touch(PointerEvent::Kind kind, int finger, engine::Vec2 at) {
-        if (layer.admit(kind == PointerEvent::Kind::down)) engine.input.push_pointer({kind, finger, at});
+        if (layer.admit(kind == PointerEvent::Kind::down, engine.overlay)) engine.input.push_pointer({kind, finger, at});
     }
     bool frame(double wall = 1.0 / 60.0) { return layer.run_frame(engine, wall); }
 
@@ -34,7 +34,7 @@ TEST_F(Pause, NoGameTimePassesAndTheFirstPressResumes) {
     double clock = engine.time.now();
     EXPECT_FALSE(engine.overlay.pause.shown);
 
-    layer.pause();                                 // focus lost
+    layer.pause(engine.overlay);                                 // focus lost
     EXPECT_TRUE(engine.overlay.pause.shown);
     EXPECT_EQ(engine.overlay.pause.title, "Paused");
     EXPECT_FALSE(engine.overlay.pause.body.empty());
@@ -63,7 +63,7 @@ TEST_F(Pause, NoGameTimePassesAndTheFirstPressResumes) {
 TEST_F(Pause, ATapOrClickResumesToo) {
     for (int finger : {3, -1}) {
         SCOPED_TRACE(finger);
-        layer.pause();
+        layer.pause(engine.overlay);
         touch(PointerEvent::Kind::move, finger, {10, 10});
         EXPECT_TRUE(layer.is_paused()) << "moving is no press";
         touch(PointerEvent::Kind::down, finger, {10, 10});
