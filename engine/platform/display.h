@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -57,6 +58,13 @@ public:
     // false with `error` ("screenshot: cannot write \"FILE\"") when it cannot.
     virtual bool screenshot(const Engine& engine, int width, int height, const std::string& png_path,
                             std::string& error) = 0;
+    // The same picture into `rgba` (rows top down, four bytes a pixel) instead of a file.
+    virtual bool capture(const Engine& engine, int width, int height, std::vector<std::uint8_t>& rgba,
+                         std::string& error) = 0;
+    // Puts a touch into the window's own event queue, as the touch screen would: the next poll
+    // takes it through the same path as a real finger. x and y are fractions of the window.
+    enum class Touch { down, move, up };
+    virtual void send_touch(Touch kind, int finger, float x, float y) = 0;
 
     virtual DisplayStats stats() const = 0;
     virtual void toggle_fullscreen() = 0;

@@ -123,6 +123,17 @@ public:
 
     bool screenshot(const Engine& engine, int width, int height, const std::string& png_path,
                     std::string& error) override {
+        std::vector<std::uint8_t> pixels;
+        if (!capture(engine, width, height, pixels, error)) return false;
+        if (!write_png(png_path, width, height, pixels)) {
+            error = "screenshot: cannot write \"" + png_path + "\"";
+            return false;
+        }
+        return true;
+    }
+
+    bool capture(const Engine& engine, int width, int height, std::vector<std::uint8_t>& rgba,
+                 std::string& error) override {
         // A framebuffer of the picture's size, made for this picture only.
         gl::Framebuffer framebuffer = gl::make_framebuffer();
         gl::Texture texture = gl::make_texture();
@@ -141,17 +152,25 @@ public:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        // GL's rows run from the bottom up; a PNG's from the top down.
+        // GL's rows run from the bottom up; a picture's from the top down.
         const std::size_t row = static_cast<std::size_t>(width) * 4;
-        std::vector<std::uint8_t> flipped(pixels.size());
+        rgba.resize(pixels.size());
         for (int y = 0; y < height; ++y)
-            std::memcpy(&flipped[static_cast<std::size_t>(y) * row],
-                        &pixels[static_cast<std::size_t>(height - 1 - y) * row], row);
-        if (!write_png(png_path, width, height, flipped)) {
-            error = "screenshot: cannot write \"" + png_path + "\"";
-            return false;
-        }
+            std::memcpy(&rgba[static_cast<std::size_t>(y) * row], &pixels[static_cast<std::size_t>(height - 1 - y) * row],
+                        row);
         return true;
+    }
+
+    void send_touch(Touch kind, int finger, float x, float y) override {
+        SDL_Event e{};
+        e.type = kind == Touch::down ? SDL_FINGERDOWN : kind == Touch::up ? SDL_FINGERUP : SDL_FINGERMOTION;
+        e.tfinger.timestamp = SDL_GetTicks();
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.pressure = 1.0f;
+        SDL_PushEvent(&e);
     }
 
     DisplayStats stats() const override {
