@@ -44,7 +44,7 @@ void CanvasDrawList::build(const Scene* scene, const UiSystem& ui, const Overlay
         for (const Object* o : ui.draw_order(*scene)) element(*o, ui);
     if (!overlay.caption.empty()) caption(overlay.caption);
     if (overlay.advert.shown) panel(overlay.advert, {0.02f, 0.02f, 0.03f, 0.94f});
-    if (overlay.pause.shown) panel(overlay.pause, {0.0f, 0.0f, 0.0f, 0.72f});
+    if (overlay.pause.shown) panel(overlay.pause, {0.0f, 0.0f, 0.0f, 0.85f});
     if (runs_.back().count == 0) runs_.pop_back();
 }
 

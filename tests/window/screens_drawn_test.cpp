@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -164,6 +165,37 @@ TEST_F(Drawn, ATouchOnThePlayButtonWhereItIsDrawnReachesTheTutorial) {
         engine.run_frame(1.0 / 60.0);
     }
     EXPECT_EQ(engine.screen(), "opetustseen");
+}
+
+TEST_F(Drawn, OverlayLayersAreDrawnOverTheScreen) {
+    open("avascene");
+    Picture plain = capture();
+    auto mean_luminance = [](const Picture& p, int x0, int y0, int x1, int y1) {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) sum += p.luminance(x, y);
+        return sum / ((x1 - x0) * (y1 - y0));
+    };
+    engine.overlay.caption = "A floorboard creaks upstairs";
+    Picture captioned = capture();
+    EXPECT_GT(difference(captioned, plain, 0, height * 3 / 4, width, height), 1.0f) << "the caption bar at the bottom";
+    EXPECT_LT(difference(captioned, plain, 0, 0, width, height / 2), 0.01f) << "and nowhere else";
+    engine.overlay.caption.clear();
+
+    engine.overlay.pause = {true, "Paused", "Click, tap or press a key to go on"};
+    Picture paused = capture();
+    if (const char* dump = std::getenv("NH_DUMP_PAUSE")) {
+        std::string error;
+        display_->screenshot(engine, width, height, dump, error);
+    }
+    // The buttons below are dimmed under the panel; the panel's title is bright.
+    Box photos = box("insta");
+    EXPECT_LT(mean_luminance(paused, photos.x0, photos.y0, photos.x1, photos.y1),
+              0.5 * mean_luminance(plain, photos.x0, photos.y0, photos.x1, photos.y1));
+    int bright = 0;
+    for (int y = height / 2 - 120; y < height / 2; ++y)
+        for (int x = width / 3; x < width * 2 / 3; ++x) bright += paused.luminance(x, y) > 200.0f;
+    EXPECT_GT(bright, 2000) << "\"Paused\" written in the middle";
 }
 
 }  // namespace
