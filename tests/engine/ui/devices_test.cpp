@@ -170,4 +170,41 @@ TEST_F(Devices, CursorLockIsAskedForFrameByFrame) {
     EXPECT_FALSE(engine.input.locked_cursor_wanted()) << "a frame that does not ask frees it";
 }
 
+// The settings screen by hand: reached from the menu by a tap, its sliders dragged by a finger
+// and by the mouse, the value following the pointer along the track while it is held.
+class SettingsByHand : public test::EngineFixture {};
+
+TEST_F(SettingsByHand, SlidersFollowAFingerOrTheMouseAlongTheirTrack) {
+    std::string error;
+    ASSERT_TRUE(engine.open_screen_now("avascene", &error)) << error;
+    frames(1);
+    Vec2 settings = engine::screen_rect(object("seaded")).center();
+    engine.input.push_pointer({PointerEvent::Kind::down, 0, settings});
+    engine.input.push_pointer({PointerEvent::Kind::up, 0, settings});
+    frames(2);
+    ASSERT_EQ(engine.screen(), "settings");
+    frames(1);
+    for (int pointer : {0, -1}) {
+        SCOPED_TRACE(pointer < 0 ? "mouse" : "finger");
+        engine::Slider& volume = *object("volume").get_component<engine::Slider>();
+        engine::Rect track = engine::screen_rect(object("volume"));
+        auto at = [&](float f) { return Vec2(track.x + f * track.width, track.center().y); };
+        engine.input.push_pointer({PointerEvent::Kind::down, pointer, at(0.1f)});
+        frames(1);
+        EXPECT_NEAR(volume.value(), 0.1f, 1e-4f);
+        engine.input.push_pointer({PointerEvent::Kind::move, pointer, at(0.6f) + Vec2(0, 200)});
+        frames(1);
+        EXPECT_NEAR(volume.value(), 0.6f, 1e-4f) << "a drag off the track still slides";
+        engine.input.push_pointer({PointerEvent::Kind::move, pointer, at(1.4f)});
+        frames(1);
+        EXPECT_NEAR(volume.value(), 1.0f, 1e-4f) << "held at the end";
+        engine.input.push_pointer({PointerEvent::Kind::move, pointer, at(0.35f)});
+        engine.input.push_pointer({PointerEvent::Kind::up, pointer, at(0.35f)});
+        frames(1);
+        engine.input.push_pointer({PointerEvent::Kind::move, pointer, at(0.9f)});
+        frames(1);
+        EXPECT_NEAR(volume.value(), 0.35f, 1e-4f) << "released, it stays";
+    }
+}
+
 }  // namespace
