@@ -3,7 +3,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +38,27 @@ inline void fail(benchmark::State& state, const std::string& workload, const std
     std::fprintf(stderr, "%s: check failed: %s\n", workload.c_str(), why.c_str());
     state.SkipWithError(("check failed: " + why).c_str());
 }
+
+// The console's table, then each run that did not fail handed to `report`, which prints its
+// RESULT lines. (Tabular, so that no colour codes start the lines on a terminal.)
+class ResultReporter : public benchmark::ConsoleReporter {
+public:
+    using Report = std::function<void(const Run&)>;
+    explicit ResultReporter(Report report) : ConsoleReporter(OO_Tabular), report_(std::move(report)) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred) report_(r);
+    }
+    // A run's counter, 0 when it has none of that name.
+    static double counter(const Run& r, const char* name) {
+        auto it = r.counters.find(name);
+        return it == r.counters.end() ? 0.0 : double(it->second);
+    }
+
+private:
+    Report report_;
+};
 
 // Runs the registered benchmarks with `reporter`, which prints the RESULT lines.
 inline void run(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {

@@ -107,27 +107,18 @@ void BM_CanvasFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-class ResultReporter : public benchmark::ConsoleReporter {
-public:
-    ResultReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            const std::string name = r.benchmark_name();
-            auto at = [&](const char* k) {
-                auto it = r.counters.find(k);
-                return it == r.counters.end() ? 0.0 : double(it->second);
-            };
-            if (name.rfind("BM_CanvasBuild", 0) == 0)
-                std::printf("RESULT workload=canvas_house build_us=%.2f quads=%.0f glyphs=%.0f check=ok\n",
-                            r.GetAdjustedCPUTime(), at("quads"), at("glyphs"));
-            else if (name.rfind("BM_CanvasFrame", 0) == 0)
-                std::printf("RESULT workload=canvas_house_frame size=%dx%d with_ms=%.3f without_ms=%.3f added_ms=%.3f check=ok\n",
-                            width, height, at("with_ms"), at("without_ms"), at("with_ms") - at("without_ms"));
-        }
+void report(const benchmark::BenchmarkReporter::Run& r) {
+    using bench_support::ResultReporter;
+    const std::string name = r.benchmark_name();
+    if (name.rfind("BM_CanvasBuild", 0) == 0)
+        std::printf("RESULT workload=canvas_house build_us=%.2f quads=%.0f glyphs=%.0f check=ok\n", r.GetAdjustedCPUTime(),
+                    ResultReporter::counter(r, "quads"), ResultReporter::counter(r, "glyphs"));
+    else if (name.rfind("BM_CanvasFrame", 0) == 0) {
+        double with = ResultReporter::counter(r, "with_ms"), without = ResultReporter::counter(r, "without_ms");
+        std::printf("RESULT workload=canvas_house_frame size=%dx%d with_ms=%.3f without_ms=%.3f added_ms=%.3f check=ok\n",
+                    width, height, with, without, with - without);
     }
-};
+}
 
 }  // namespace
 
@@ -137,7 +128,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<engine::Display> d = engine::Display::open({.width = width, .height = height, .visible = false}, why);
     if (!d) std::fprintf(stderr, "canvas_house_frame: %s\n", why.c_str());
     display = d.get();
-    ResultReporter reporter;
+    bench_support::ResultReporter reporter(report);
     bench_support::run(argc, argv, reporter);
     display = nullptr;
     return bench_support::failures ? 1 : 0;
