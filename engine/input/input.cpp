@@ -35,6 +35,22 @@ void Input::push_gamepad_axis(GamepadAxis axis, float value) {
     pending_axes_.push_back({axis, std::clamp(value, -1.0f, 1.0f)});
 }
 
+void Input::push_release_all() {
+    // What is held now and what was pressed since the last frame; a release of something
+    // already released on its way changes nothing.
+    const std::vector<PointerEvent> pending = pending_pointers_;
+    const std::vector<KeyEvent> pending_keys = pending_keys_;
+    for (const Touch& t : touches_) push_pointer({PointerEvent::Kind::up, t.finger_id, t.position});
+    for (const PointerEvent& e : pending)
+        if (e.kind == PointerEvent::Kind::down) push_pointer({PointerEvent::Kind::up, e.pointer_id, e.position});
+    if (mouse_held_) push_pointer({PointerEvent::Kind::up, -1, mouse_});
+    for (const std::string& k : held_) push_key(k, false);
+    for (const KeyEvent& k : pending_keys)
+        if (k.down) push_key(k.key, false);
+    for (GamepadAxis a : {GamepadAxis::left_x, GamepadAxis::left_y, GamepadAxis::right_x, GamepadAxis::right_y})
+        push_gamepad_axis(a, 0.0f);
+}
+
 void Input::push_key(std::string_view key, bool down) { pending_keys_.push_back({std::string(key), down}); }
 void Input::push_pointer(PointerEvent event) { pending_pointers_.push_back(event); }
 void Input::push_mouse_move(Vec2 position) { push_pointer({PointerEvent::Kind::move, -1, position}); }

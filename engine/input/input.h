@@ -79,6 +79,9 @@ public:
     // Motion of the locked (hidden, still) cursor, in canvas pixels.
     void push_mouse_motion(Vec2 delta);
     void push_gamepad_axis(GamepadAxis axis, float value);
+    // Releases everything held (fingers, the mouse button, keys) and centres the sticks: for a
+    // device that is about to lose the window (focus lost), which cannot report them later.
+    void push_release_all();
 
     // The frame's input step: applies pushed events and hands the pointer events of this
     // frame to `pointer_events` for the user interface. `frame_time` (seconds) paces the

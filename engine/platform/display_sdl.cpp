@@ -98,7 +98,8 @@ public:
             } else if (e.type == SDL_WINDOWEVENT) {
                 const auto w = e.window.event;
                 if (w == SDL_WINDOWEVENT_SIZE_CHANGED) sync_size();
-                if (w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_MINIMIZED) {
+                if ((w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_MINIMIZED) && !pause_.is_paused()) {
+                    engine.input.push_release_all();
                     pause_.pause(engine.overlay);
                     input_.lock_cursor(false);
                 }

@@ -75,4 +75,25 @@ TEST_F(Pause, ATapOrClickResumesToo) {
     }
 }
 
+TEST_F(Pause, LosingTheWindowReleasesWhatWasHeld) {
+    // A finger on the stick, a key, the mouse button and a stick pushed when the window goes;
+    // nothing may stay held once the game goes on.
+    touch(PointerEvent::Kind::down, 2, {200, 900});
+    key("w", true);
+    ASSERT_TRUE(frame());
+    key("d", true);                                // pressed, not yet seen by a frame
+    touch(PointerEvent::Kind::down, -1, {1500, 300});
+    engine.input.push_gamepad_axis(engine::GamepadAxis::left_y, -1.0f);
+    engine.input.push_release_all();
+    layer.pause(engine.overlay);
+    key("return", true);                           // resumes
+    key("return", false);
+    ASSERT_TRUE(frame());
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(engine.input.touch_count(), 0);
+    EXPECT_FALSE(engine.input.is_mouse_held());
+    for (const char* k : {"w", "d", "return"}) EXPECT_FALSE(engine.input.is_key_held(k)) << k;
+    EXPECT_EQ(engine.input.movement_keys(), engine::Vec2(0.0f));
+}
+
 }  // namespace
