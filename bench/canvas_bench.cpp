@@ -5,11 +5,13 @@
 //
 // Output includes lines such as
 //   RESULT workload=canvas_house build_us=X quads=N glyphs=G check=ok
-//   RESULT workload=canvas_house_frame size=1280x720 with_ms=A without_ms=B added_ms=C check=ok
+//   RESULT workload=canvas_house_frame size=1280x720 with_ms=A without_ms=B added_ms=C
+//          with_cpu_ms=D without_cpu_ms=E added_cpu_ms=F check=ok
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -83,17 +85,28 @@ void BM_CanvasFrame(benchmark::State& state) {
     if (!canvas) return bench_support::fail(state, "canvas_house_frame", "the house has no Canvas");
     std::vector<std::uint8_t> pixels;
     std::string error;
-    std::vector<double> with, without;
+    // Wall time per frame, and the processor time of every thread of the program (the software
+    // rasteriser draws on several), which a busy machine disturbs less.
+    std::vector<double> with, without, with_cpu, without_cpu;
+    auto process_ms = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    };
     auto frame = [&](bool drawn) {
         canvas->set_active(drawn);
+        const double cpu = process_ms();
         auto begin = std::chrono::steady_clock::now();
         bool ok = display->capture(*e, width, height, pixels, error);
         (drawn ? with : without).push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        (drawn ? with_cpu : without_cpu).push_back(process_ms() - cpu);
         return ok;
     };
     for (int i = 0; i < 3; ++i) frame(i % 2 == 0);   // shaders, atlases, buffers
     with.clear();
     without.clear();
+    with_cpu.clear();
+    without_cpu.clear();
     for (auto _ : state) {
         if (!frame(true) || !frame(false)) return bench_support::fail(state, "canvas_house_frame", error);
         benchmark::DoNotOptimize(pixels.data());
@@ -104,6 +117,8 @@ void BM_CanvasFrame(benchmark::State& state) {
     };
     state.counters["with_ms"] = median(with);
     state.counters["without_ms"] = median(without);
+    state.counters["with_cpu_ms"] = median(with_cpu);
+    state.counters["without_cpu_ms"] = median(without_cpu);
 }
 BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -115,8 +130,10 @@ void report(const benchmark::BenchmarkReporter::Run& r) {
                     ResultReporter::counter(r, "quads"), ResultReporter::counter(r, "glyphs"));
     else if (name.rfind("BM_CanvasFrame", 0) == 0) {
         double with = ResultReporter::counter(r, "with_ms"), without = ResultReporter::counter(r, "without_ms");
-        std::printf("RESULT workload=canvas_house_frame size=%dx%d with_ms=%.3f without_ms=%.3f added_ms=%.3f check=ok\n",
-                    width, height, with, without, with - without);
+        double with_cpu = ResultReporter::counter(r, "with_cpu_ms"), without_cpu = ResultReporter::counter(r, "without_cpu_ms");
+        std::printf("RESULT workload=canvas_house_frame size=%dx%d with_ms=%.3f without_ms=%.3f added_ms=%.3f "
+                    "with_cpu_ms=%.3f without_cpu_ms=%.3f added_cpu_ms=%.3f check=ok\n",
+                    width, height, with, without, with - without, with_cpu, without_cpu, with_cpu - without_cpu);
     }
 }
 

@@ -137,8 +137,11 @@ void CanvasDrawList::panel(const OverlayPanel& p, Vec4 shade) {
     write_text(p.body, 48, {0.85f, 0.85f, 0.9f, 1.0f}, TextAlign::center, {canvas_.x * 0.1f, middle + 10, canvas_.x * 0.8f, 180});
 }
 
+// The caption bar sits over the lower middle of the view: clear of the joystick at the bottom
+// left, the context buttons along the right and bottom edges, and the centre where a drag starts.
 void CanvasDrawList::caption(const std::string& line) {
-    Rect bar{canvas_.x * 0.1f, canvas_.y - 180, canvas_.x * 0.8f, 120};
+    const float w = std::min(canvas_.x * 0.5f, 1000.0f);
+    Rect bar{(canvas_.x - w) / 2, canvas_.y - 420, w, 100};
     image(bar, sheet_.white(), {0.0f, 0.0f, 0.0f, 0.65f});
     write_text(line, 44, white_colour, TextAlign::center, bar);
 }

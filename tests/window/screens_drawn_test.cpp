@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -178,16 +177,14 @@ TEST_F(Drawn, OverlayLayersAreDrawnOverTheScreen) {
     };
     engine.overlay.caption = "A floorboard creaks upstairs";
     Picture captioned = capture();
-    EXPECT_GT(difference(captioned, plain, 0, height * 3 / 4, width, height), 1.0f) << "the caption bar at the bottom";
+    EXPECT_GT(difference(captioned, plain, width / 4, height / 2, width * 3 / 4, height * 3 / 4), 1.0f)
+        << "the caption bar over the lower middle";
     EXPECT_LT(difference(captioned, plain, 0, 0, width, height / 2), 0.01f) << "and nowhere else";
+    EXPECT_LT(difference(captioned, plain, 0, height * 3 / 4, width, height), 0.01f);
     engine.overlay.caption.clear();
 
     engine.overlay.pause = {true, "Paused", "Click, tap or press a key to go on"};
     Picture paused = capture();
-    if (const char* dump = std::getenv("NH_DUMP_PAUSE")) {
-        std::string error;
-        display_->screenshot(engine, width, height, dump, error);
-    }
     // The buttons below are dimmed under the panel; the panel's title is bright.
     Box photos = box("insta");
     EXPECT_LT(mean_luminance(paused, photos.x0, photos.y0, photos.x1, photos.y1),
