@@ -85,21 +85,22 @@ void BM_CanvasFrame(benchmark::State& state) {
     if (!canvas) return bench_support::fail(state, "canvas_house_frame", "the house has no Canvas");
     std::vector<std::uint8_t> pixels;
     std::string error;
-    // Wall time per frame, and the processor time of every thread of the program (the software
-    // rasteriser draws on several), which a busy machine disturbs less.
+    // Wall time per frame, and the processor time of the drawing thread: what the frame costs
+    // the program's own thread (the canvas's quads, the GL calls, and the part of the software
+    // rasteriser's work done on the calling thread), which a busy machine disturbs less.
     std::vector<double> with, without, with_cpu, without_cpu;
-    auto process_ms = [] {
+    auto thread_ms = [] {
         timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
     };
     auto frame = [&](bool drawn) {
         canvas->set_active(drawn);
-        const double cpu = process_ms();
+        const double cpu = thread_ms();
         auto begin = std::chrono::steady_clock::now();
         bool ok = display->capture(*e, width, height, pixels, error);
         (drawn ? with : without).push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-        (drawn ? with_cpu : without_cpu).push_back(process_ms() - cpu);
+        (drawn ? with_cpu : without_cpu).push_back(thread_ms() - cpu);
         return ok;
     };
     for (int i = 0; i < 3; ++i) frame(i % 2 == 0);   // shaders, atlases, buffers
