@@ -30,7 +30,7 @@ std::optional<double> parse_real(std::string_view word) {
 // Options that take a value, and those that do not.
 const std::set<std::string_view> valued = {"--screen",     "--seed",   "--prefs", "--fps",      "--seconds",
                                            "--frames",     "--script", "--trace", "--platform", "--nights",
-                                           "--screenshot", "--at",     "--map"};
+                                           "--screenshot", "--at",     "--map",   "--render-clip", "--record-audio"};
 const std::set<std::string_view> flags = {"--headless", "--autoplay", "--help"};
 
 std::string set_value(Options& o, std::string_view name, const std::string& value) {
@@ -84,6 +84,12 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
     } else if (name == "--map") {
         if (value.empty()) return bad("a file name");
         o.map = value;
+    } else if (name == "--render-clip") {
+        if (value.empty()) return bad("a clip name");
+        o.render_clip = value;
+    } else if (name == "--record-audio") {
+        if (value.empty()) return bad("a file name");
+        o.record_audio = value;
     }
     return {};
 }
@@ -102,6 +108,14 @@ std::string check_together(const Options& o, const std::set<std::string_view>& g
     if (o.at && o.screenshot.empty()) return "--at needs --screenshot FILE";
     if (!o.screenshot.empty() && given.contains("--headless"))
         return "--screenshot saves a window's frame; it cannot run with --headless";
+    if (!o.render_clip.empty()) {
+        for (const char* other : {"--screen", "--script", "--map", "--autoplay", "--nights", "--screenshot", "--at",
+                                  "--record-audio", "--seconds", "--frames", "--trace"})
+            if (given.contains(other))
+                return std::string("--render-clip writes one clip and exits; it does not take ") + other;
+    }
+    if (!o.record_audio.empty() && !o.map.empty())
+        return "--map draws the house and exits; there is no run to record with --record-audio";
     return {};
 }
 
@@ -156,6 +170,14 @@ CommandLine parse_command_line(std::span<const std::string> args) {
             result.error = e;
             return result;
         }
+        // --render-clip NAME FILE: the second word is the WAV file.
+        if (name == "--render-clip") {
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+                result.error = "--render-clip needs a clip name and a WAV file";
+                return result;
+            }
+            o.render_clip_file = args[++i];
+        }
     }
     if (o.help) return result;
     result.error = check_together(o, given);
@@ -178,6 +200,8 @@ std::string help_text() {
            "  --nights N            with --autoplay: stop after N nights\n"
            "  --screenshot FILE --at S   windowed (or under a virtual display): save the frame at S seconds\n"
            "  --map FILE.png        draw the house seen from above, each level beside the others\n"
+           "  --record-audio FILE.wav   mix the run's sound in game time into a 16-bit stereo WAV file\n"
+           "  --render-clip NAME FILE.wav   synthesise one clip into a 16-bit mono WAV file and exit\n"
            "  --help                this text\n"
            "\n"
            "Exit status: 0 success; 1 an expectation of the scenario failed; 2 a bad command line,\n"
