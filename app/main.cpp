@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     }
     if (!o.record_audio.empty()) {
         std::string error;
-        if (!engine.audio.record_to(o.record_audio, &error)) {
+        if (!engine.audio.record_to(o.record_audio, engine.time.now(), &error)) {
             std::cerr << "nighthouse: " << error << "\n";
             return 2;
         }

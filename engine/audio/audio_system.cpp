@@ -100,8 +100,8 @@ bool AudioSystem::open_device(const std::function<void(std::string_view)>& log, 
     return true;
 }
 
-bool AudioSystem::record_to(const std::string& wav_path, std::string* error) {
-    auto mixer = std::make_unique<OfflineMixer>(DeviceBackend::wanted_rate);
+bool AudioSystem::record_to(const std::string& wav_path, double from, std::string* error) {
+    auto mixer = std::make_unique<OfflineMixer>(DeviceBackend::wanted_rate, from);
     if (!mixer->record_to(wav_path)) {
         if (error) *error = "audio: cannot write the recording to \"" + wav_path + "\"";
         return false;

@@ -71,7 +71,8 @@ public:
     // Backends (the null one until one of these). The window opens the device; --record-audio
     // opens the recorder. Each synthesises every clip at its rate first.
     bool open_device(const std::function<void(std::string_view)>& log, std::string* error);
-    bool record_to(const std::string& wav_path, std::string* error);
+    // The recording's first sample is the game clock `from` (the engine's clock when it starts).
+    bool record_to(const std::string& wav_path, double from, std::string* error);
     void use_backend(std::unique_ptr<AudioBackend> backend);     // tests and benchmarks
     AudioBackend& backend() { return *backend_; }
     // Finishes the recording's file, if one is open; false with `error` when writing failed.

@@ -34,7 +34,8 @@ std::unique_ptr<DeviceBackend> DeviceBackend::open(const std::function<void(std:
                                                    std::string* error) {
     if (!open_mixer()) {
         const std::string why = SDL_GetError();
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // Over an SDL_AUDIODRIVER that names a driver which cannot open, too.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!open_mixer()) {
             if (error) *error = "audio: no sound device (" + why + ") and the dummy driver failed too (" +
                                 std::string(SDL_GetError()) + ")";

@@ -20,7 +20,8 @@ namespace engine {
 
 class OfflineMixer final : public AudioBackend {
 public:
-    explicit OfflineMixer(int rate) : rate_(rate) {}
+    // The first block starts at the game clock `from`.
+    OfflineMixer(int rate, double from) : rate_(rate), mixed_(static_cast<std::int64_t>(from * rate + 0.5)) {}
 
     // Writes the mix to `path` from now on; false when the file cannot be created.
     bool record_to(const std::string& path);
@@ -36,7 +37,7 @@ public:
     void set_gains(int voice, float left, float right) override;
     void set_master(float volume) override;
 
-    std::int64_t frames_mixed() const { return mixed_; }
+    std::int64_t mixed_until() const { return mixed_; }   // in samples of the game clock
 
 private:
     struct Voice {
