@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -250,13 +251,20 @@ std::string ClipBank::names() const {
     return s;
 }
 
+std::vector<Clip> ClipBank::synthesize_all(int rate) const {
+    std::vector<Clip> clips(recipes_.size());
+    std::vector<std::thread> threads;
+    threads.reserve(recipes_.size());
+    for (std::size_t i = 0; i < recipes_.size(); ++i)
+        threads.emplace_back([&, i] { clips[i] = {&recipes_[i], rate, synthesize(recipes_[i], rate)}; });
+    for (std::thread& t : threads) t.join();
+    return clips;
+}
+
 const std::vector<Clip>& ClipBank::clips_at(int rate) const {
     auto it = synthesised_.find(rate);
     if (it != synthesised_.end()) return it->second;
-    std::vector<Clip> clips;
-    clips.reserve(recipes_.size());
-    for (const ClipRecipe& r : recipes_) clips.push_back({&r, rate, synthesize(r, rate)});
-    return synthesised_.emplace(rate, std::move(clips)).first->second;
+    return synthesised_.emplace(rate, synthesize_all(rate)).first->second;
 }
 
 const Clip* ClipBank::clip_at(std::string_view name, int rate) const {

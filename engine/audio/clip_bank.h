@@ -114,8 +114,10 @@ public:
     std::string names() const;                      // "a, b, c" for messages
     float caption_hold = 1.5f;                      // seconds a caption stays up at least
 
-    // Every clip synthesised at `rate`, in the order of recipes(); done once per rate and
-    // kept for the life of the bank.
+    // Every clip synthesised at `rate`, in the order of recipes(), each clip on a thread of
+    // its own (the program's start waits for the longest clip, not for all of them in turn).
+    std::vector<Clip> synthesize_all(int rate) const;
+    // The same, done once per rate and kept for the life of the bank.
     const std::vector<Clip>& clips_at(int rate) const;
     const Clip* clip_at(std::string_view name, int rate) const;
 

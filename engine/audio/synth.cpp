@@ -14,10 +14,9 @@ constexpr float minus_60_db = 6.907755f;           // ln(1000)
 constexpr int sweep_block = 16;                     // samples between a sweeping filter's updates
 constexpr float seam_seconds = 0.05f;               // the crossfade that closes a looping clip
 
-// sin(2 pi x) for any x, by a folded 7th-order polynomial: the error stays near -80 dB, well
-// below what the clips' own noise covers, at a fraction of std::sin's cost.
+// sin(2 pi x) for x in [0, 1), by a folded 7th-order polynomial: the error stays near -80 dB,
+// well below what the clips' own noise covers, at a fraction of std::sin's cost.
 inline float sin_turns(float x) {
-    x -= std::floor(x);
     x -= 0.5f;                                      // sin(2 pi (x + 1/2)) = -sin(2 pi x)
     if (x > 0.25f)
         x = 0.5f - x;
@@ -93,6 +92,12 @@ float swept(const Sweep& s, int i, int samples) {
     return s.from * std::pow(s.to / s.from, f);
 }
 
+// A phase in turns, 0..1, moving by `step` a sample.
+inline void advance(float& phase, float step) {
+    phase += step;
+    if (phase >= 1.0f) phase -= 1.0f;
+}
+
 // A smooth random curve in -1..1: straight lines between random points `rate` times a second.
 class Wobble {
 public:
@@ -154,6 +159,9 @@ void render_onset(const LayerRecipe& layer, float onset, float clip_length, bool
     std::vector<float> partial_phase(layer.partials.size(), 0.0f);
     Wobble wobble(g, layer.wobble.rate, rate);
     float phase = 0.0f, brown = 0.0f, decay_level = 1.0f;
+    // The modulations' own phases; the tremolo's starts at a quarter turn, at its full level.
+    float vibrato_phase = 0.0f, tremolo_phase = 0.25f;
+    const float vibrato_step = layer.vibrato.rate / fr, tremolo_step = layer.tremolo.rate / fr;
     const float glide_ratio =
         layer.freq.moves() && glide_n > 0 ? std::pow(layer.freq.to / layer.freq.from, 1.0f / glide_n) : 1.0f;
     float freq = layer.freq.from * pitch;
@@ -164,10 +172,11 @@ void render_onset(const LayerRecipe& layer, float onset, float clip_length, bool
             if (!loops) break;
             at %= total;
         }
-        const float t = static_cast<float>(i) / fr;
-
         float f = freq;
-        if (layer.vibrato.depth != 0.0f) f *= 1.0f + layer.vibrato.depth * sin_turns(layer.vibrato.rate * t);
+        if (layer.vibrato.depth != 0.0f) {
+            f *= 1.0f + layer.vibrato.depth * sin_turns(vibrato_phase);
+            advance(vibrato_phase, vibrato_step);
+        }
         if (layer.wobble.depth != 0.0f) f *= 1.0f + layer.wobble.depth * wobble.next();
         if (i < glide_n) freq *= glide_ratio;
         const float step = f / fr;
@@ -180,8 +189,7 @@ void render_onset(const LayerRecipe& layer, float onset, float clip_length, bool
                 } else {
                     for (std::size_t p = 0; p < layer.partials.size(); ++p) {
                         v += layer.partials[p].second * sin_turns(partial_phase[p]);
-                        partial_phase[p] += step * layer.partials[p].first;
-                        partial_phase[p] -= std::floor(partial_phase[p]);
+                        advance(partial_phase[p], step * layer.partials[p].first);
                     }
                 }
                 break;
@@ -205,8 +213,7 @@ void render_onset(const LayerRecipe& layer, float onset, float clip_length, bool
                 v = g.unit() < layer.density / fr ? g.signed_unit() : 0.0f;
                 break;
         }
-        phase += step;
-        phase -= std::floor(phase);
+        advance(phase, step);
 
         if (i % sweep_block == 0) {
             if (layer.highpass && layer.highpass->moves())
@@ -233,8 +240,10 @@ void render_onset(const LayerRecipe& layer, float onset, float clip_length, bool
             else if (i >= total)
                 env *= 1.0f - static_cast<float>(i - total) / static_cast<float>(seam);
         }
-        if (layer.tremolo.depth != 0.0f)
-            env *= 1.0f - layer.tremolo.depth * 0.5f * (1.0f - sin_turns(layer.tremolo.rate * t + 0.25f));
+        if (layer.tremolo.depth != 0.0f) {
+            env *= 1.0f - layer.tremolo.depth * 0.5f * (1.0f - sin_turns(tremolo_phase));
+            advance(tremolo_phase, tremolo_step);
+        }
 
         out[static_cast<std::size_t>(at)] += v * env * gain;
     }

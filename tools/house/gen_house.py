@@ -564,7 +564,7 @@ sounds = {"name": "helid", "children": [
     for n, c in (("ukslahtilukk", "lukk_lahti"), ("haamerkopsib", "haamer_kops"),
                  ("asikukup", "asi_kukub"), ("surebs", "surm"))] + [
     {"name": "oine_maja", "components": [{"type": "AudioSource", "clip": "oine_maja", "loop": True,
-                                          "play_on_awake": True, "volume": 0.6}]}]}
+                                          "play_on_awake": True, "volume": 0.35}]}]}
 
 # --------------------------------------------------------------------------------------------
 # The player's rig, as it was, standing in bedroom 1; the rules' object "kaed" with its reach.
