@@ -56,6 +56,28 @@ TEST_F(NightAudio, ANightsFirstSecondsAreANonSilentStereoMixAndVolumeZeroSilence
     }
 }
 
+// A recording is made in game time: the same night, run again with the same seed, gives the
+// same file sample for sample.
+TEST_F(NightAudio, TheSameSeedRecordsTheSameNight) {
+    std::vector<std::int16_t> first;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        shared::reset_shared_state();
+        engine::Engine night(test::quiet_config());
+        const std::string path = test::temp_wav("same_seed_" + std::to_string(run));
+        test::record(night, path);
+        std::string error;
+        ASSERT_TRUE(night.open_screen_now("mang", &error)) << error;
+        for (int i = 0; i < 240; ++i) night.run_frame(1.0 / 60.0);
+        const engine::WavData w = test::finish(night, path);
+        ASSERT_EQ(w.frames(), 4 * 44100);
+        if (run == 0)
+            first = w.samples;
+        else
+            EXPECT_TRUE(w.samples == first) << "the second run's mix differs";
+    }
+}
+
 // The bear's steps alone (every other source switched off, the bear held where it is put): a full round of two steps measured with the bear at each place around the
 // player's camera. Near is louder than far; on the left the left channel is louder, and the
 // caption says from where.
