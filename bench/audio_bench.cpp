@@ -132,34 +132,23 @@ void BM_NightAudio(benchmark::State& state) {
 }
 BENCHMARK(BM_NightAudio)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-class ResultReporter : public benchmark::ConsoleReporter {
-public:
-    ResultReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            const std::string name = r.benchmark_name();
-            auto at = [&](const char* k) {
-                auto it = r.counters.find(k);
-                return it == r.counters.end() ? 0.0 : double(it->second);
-            };
-            if (name.rfind("BM_ClipSynthesis", 0) == 0) {
-                std::printf("RESULT workload=clip_synthesis clips=%.0f audio_s=%.1f ms=%.2f check=ok\n", at("clips"),
-                            at("audio_s"), r.GetAdjustedRealTime());
-            } else if (name.rfind("BM_NightAudio/", 0) == 0) {
-                const int mode = std::atoi(name.c_str() + std::string("BM_NightAudio/").size());
-                std::printf("RESULT workload=night_audio backend=%s sources=%.0f per_frame_us=%.2f check=ok\n",
-                            backend_name(static_cast<Backend>(mode)), at("sources"), r.GetAdjustedRealTime());
-            }
-        }
+void print_result(const benchmark::BenchmarkReporter::Run& r) {
+    using bench_support::counter;
+    const std::string name = r.benchmark_name();
+    if (name.rfind("BM_ClipSynthesis", 0) == 0) {
+        std::printf("RESULT workload=clip_synthesis clips=%.0f audio_s=%.1f ms=%.2f check=ok\n", counter(r, "clips"),
+                    counter(r, "audio_s"), r.GetAdjustedRealTime());
+    } else if (name.rfind("BM_NightAudio/", 0) == 0) {
+        const int mode = std::atoi(name.c_str() + std::string("BM_NightAudio/").size());
+        std::printf("RESULT workload=night_audio backend=%s sources=%.0f per_frame_us=%.2f check=ok\n",
+                    backend_name(static_cast<Backend>(mode)), counter(r, "sources"), r.GetAdjustedRealTime());
     }
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ResultReporter reporter;
+    bench_support::ResultReporter reporter(print_result);
     bench_support::run(argc, argv, reporter);
     return bench_support::failures ? 1 : 0;
 }

@@ -548,24 +548,27 @@ TEST_F(Screens, SettingsBackButtonStoresBothSlidersAndTheBackKeyStoresNothing) {
     }
 }
 
-TEST_F(Screens, SettingsToggleStoresZeroWhenSwitchedOn) {
-    open_and_start("settings");
-    ASSERT_TRUE(toggle("ismaskon").is_on());
-    press("ismaskon");
-    EXPECT_EQ(engine.prefs.get_int("ismaskon", -1), 1);
-    press("ismaskon");
-    EXPECT_EQ(engine.prefs.get_int("ismaskon", -1), 0);
-}
-
-TEST_F(Screens, SettingsCaptionsToggleStartsFromTheStoreAndStoresEachChange) {
-    engine.prefs.set_int("captions", 1);
-    open_and_start("settings");
-    EXPECT_TRUE(toggle("captions").is_on());
-    EXPECT_EQ(engine.prefs.get_int("captions", -1), 1);
-    press("captions");
-    EXPECT_EQ(engine.prefs.get_int("captions", -1), 0);
-    press("captions");
-    EXPECT_EQ(engine.prefs.get_int("captions", -1), 1);
+// Each toggle of the settings screen stores its state at every change: the mask's inverted (on
+// means a clear view, stored 0), the captions' as it reads (on: 1), each starting from the store.
+TEST_F(Screens, SettingsTogglesStoreEachChange) {
+    struct Case {
+        const char* toggle;
+        std::optional<int> stored;
+        bool starts_on;
+        int first, second;                 // stored after the first press, after the second
+    };
+    for (const Case& c : {Case{"ismaskon", std::nullopt, true, 1, 0}, Case{"captions", std::nullopt, false, 1, 0},
+                          Case{"captions", 1, true, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.toggle << " stored " << c.stored.value_or(-1));
+        engine.prefs.clear();
+        if (c.stored) engine.prefs.set_int(c.toggle, *c.stored);
+        open_and_start("settings");
+        ASSERT_EQ(toggle(c.toggle).is_on(), c.starts_on);
+        press(c.toggle);
+        EXPECT_EQ(engine.prefs.get_int(c.toggle, -1), c.first);
+        press(c.toggle);
+        EXPECT_EQ(engine.prefs.get_int(c.toggle, -1), c.second);
+    }
 }
 
 // The settings screen's volume is heard at once: the listener follows the slider and a sample
