@@ -8,7 +8,7 @@ namespace engine {
 class AdProvider;
 struct OverlayPanel;
 
-// Shows `panel` with the advert that covers the screen at `now`, or hides it when none does.
+// Shows `panel` for the advert that covers the screen now, or hides it when none does.
 void update_advert_panel(const AdProvider& ads, OverlayPanel& panel);
 
 }  // namespace engine
