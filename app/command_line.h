@@ -35,9 +35,17 @@ struct Options {
     std::string render_clip;   // --render-clip NAME FILE: the clip's name
     std::string render_clip_file;
     std::string record_audio;  // WAV file of the run's mix
+    int window_width = 1280;   // --window WxH: the window, or the size of a screenshot
+    int window_height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool stats = false;        // print frame and drawing figures at exit
 
-    // --script, --map, --autoplay and --render-clip run without a window.
-    bool is_headless() const { return headless || !script.empty() || !map.empty() || autoplay || !render_clip.empty(); }
+    // --script, --map, --autoplay, --render-clip and --screenshot run without a visible window
+    // (a screenshot draws its frame offscreen).
+    bool is_headless() const {
+        return headless || !script.empty() || !map.empty() || autoplay || !screenshot.empty() || !render_clip.empty();
+    }
 };
 
 struct CommandLine {

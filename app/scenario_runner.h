@@ -24,6 +24,7 @@
 // press, slider and toggle fail (status 1) while an advert covers the screen: the panel takes
 // every press. A raw tap or touch is sent anyway, and reaches nothing.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,9 @@ struct RunnerOptions {
     // Opened before the first command that needs a screen, unless a `start` comes first.
     // Empty: run on the scene the engine already has (tests' fixture scenes).
     std::string first_screen = "intro";
+    // Writes the current frame as a PNG (the `screenshot` command); false with the error. Null
+    // when the program has no display to draw with.
+    std::function<bool(const std::string& path, std::string& error)> screenshot;
 };
 
 struct RunResult {
