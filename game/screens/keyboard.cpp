@@ -10,16 +10,12 @@ void keyboard::fields(engine::Fields<keyboard>& f) {
         .field("sensitivity", &keyboard::sensitivity)
         .field("volume", &keyboard::volume)
         .field("tagasi", &keyboard::tagasi)
-        .field("captions", &keyboard::captions)
-        .field("proov", &keyboard::proov);
+        .field("captions", &keyboard::captions);
 }
 
 void keyboard::start() {
     if (engine::Button* b = tagasi.get()) b->on_click.add_listener(this, &keyboard::goback);
-    if (engine::Slider* s = volume.get()) {
-        s->set_value(stored(key::volume));
-        s->on_value_changed.add_listener(this, &keyboard::VolumeValueChanged);
-    }
+    if (engine::Slider* s = volume.get()) s->set_value(stored(key::volume));
     if (engine::Slider* s = sensitivity.get()) s->set_value(stored(key::sensitivity));
     // Set before subscribing, so that showing the stored state stores nothing.
     if (engine::Toggle* t = ismaskon.get()) {
@@ -45,11 +41,5 @@ void keyboard::goback() {
 void keyboard::ToggleValueChanged(bool isOn) { store(key::ismaskon, isOn ? 0 : 1); }
 
 void keyboard::CaptionsValueChanged(bool isOn) { store(key::captions, isOn ? 1 : 0); }
-
-void keyboard::VolumeValueChanged(float value) {
-    engine::listener().volume = value;
-    // A drag changes the value every frame: the sample plays out before it starts again.
-    if (engine::AudioSource* s = proov.get(); s && !s->is_playing()) s->play();
-}
 
 }  // namespace game

@@ -2,12 +2,7 @@
 // The settings screen, opened from the menu: volume and sensitivity sliders, a mask toggle
 // whose sense is the inverse of the difficulty screen's (on hides the mask), a captions toggle,
 // and a back button that stores both sliders. Escape goes back too but stores nothing.
-//
-// Moving the volume slider is heard at once: the listener takes the slider's value while this
-// screen shows, and a short sample plays at it. Only the back button stores the value; the
-// menu that follows applies the stored volume again, so leaving by Escape keeps the old one.
 
-#include "engine/audio/audio_source.h"
 #include "engine/core/behaviour.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
@@ -21,7 +16,6 @@ public:
     engine::Ref<engine::Slider> volume;
     engine::Ref<engine::Button> tagasi;  // back to the menu
     engine::Ref<engine::Toggle> captions;     // on: the caption bar names the sounds (stored "captions")
-    engine::Ref<engine::AudioSource> proov;   // the sample a volume change plays
 
     static void fields(engine::Fields<keyboard>& f);
 
@@ -31,7 +25,6 @@ public:
     void goback();
     void ToggleValueChanged(bool isOn);
     void CaptionsValueChanged(bool isOn);
-    void VolumeValueChanged(float value);
 };
 
 }  // namespace game

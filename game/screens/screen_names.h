@@ -62,8 +62,7 @@ void store(key::FloatKey key, float value);
 void store(key::IntKey key, int value);
 
 // Sets the listener volume from the stored "volume". A slider's value reaches the listener
-// this way, when the next screen that applies it starts; only the settings screen's slider
-// is heard at once while that screen shows.
+// only this way, when the next screen that applies it starts.
 void apply_stored_volume();
 
 // What the stored "ismaskon" asks of a mask: true shown (1), false hidden (0), nothing for any

@@ -571,16 +571,14 @@ TEST_F(Screens, SettingsTogglesStoreEachChange) {
     }
 }
 
-// The settings screen's volume is heard at once: the listener follows the slider and a sample
-// plays; leaving by the back key stores nothing, and the menu puts the stored volume back.
-TEST_F(Screens, SettingsVolumeSliderIsHeardAtOnceAndOnlyTheBackButtonKeepsIt) {
+// The settings screen's volume slider does not reach the listener: the stored volume takes
+// effect at the next screen that applies it, and leaving by the back key stores nothing.
+TEST_F(Screens, SettingsVolumeSliderReachesTheListenerOnlyThroughTheStore) {
     engine.prefs.set_float("volume", 0.8f);
     open_and_start("settings");
-    engine::AudioSource& sample = *object("proov").get_component<engine::AudioSource>();
-    EXPECT_FALSE(sample.is_playing());
-    const float value = slide("volume", 0.25f);
-    EXPECT_FLOAT_EQ(engine.listener.volume, value);
-    EXPECT_TRUE(sample.is_playing());
+    engine.listener.volume = 0.8f;
+    slide("volume", 0.25f);
+    EXPECT_FLOAT_EQ(engine.listener.volume, 0.8f);
     EXPECT_FLOAT_EQ(engine.prefs.get_float("volume", -1), 0.8f);
     hold_key("escape");
     frames(2);
