@@ -433,6 +433,8 @@ bool parse_var(const std::string& word, Var& var, std::string& error) {
         {"ads.rewarded.shows", K::ads_rewarded_shows},
         {"links.opened", K::links_opened},
         {"links.last", K::links_last},
+        {"caption", K::caption},
+        {"advert", K::advert},
     };
     var = Var{};
     var.text = word;

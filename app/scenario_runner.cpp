@@ -464,6 +464,7 @@ Control& Runner::reachable(const std::string& name, const char* kind) {
     engine::Object& o = object_or_fail(name);
     const std::string& line = current_->source;
     if (!o.is_active()) failed(line + ": " + name + " is inactive");
+    if (engine_.ads.is_showing()) failed(line + ": " + name + " is covered by the advert panel");
     auto* control = o.get_component<Control>();
     if (!control) failed(line + ": " + name + " has no " + kind);
     if (!control->enabled()) failed(line + ": the " + kind + " of " + name + " is disabled");
@@ -603,6 +604,15 @@ Reading Runner::read(const Var& v) {
             return Reading::of(engine_.links.opened() - links_start_);
         case K::links_last:
             return Reading::of_text(engine_.links.opened() > links_start_ ? engine_.links.last() : std::string());
+        case K::caption:
+            return Reading::of_text(engine_.overlay.caption);
+        case K::advert: {
+            const engine::OverlayPanel& panel = engine_.overlay.advert;
+            if (!panel.shown) return Reading::of_text("");
+            std::string body = panel.body;
+            std::replace(body.begin(), body.end(), '\n', ' ');
+            return Reading::of_text(panel.title + ": " + body);
+        }
         case K::field: {
             Instance i = instance(v);
             if (!i.component) return Reading::missing(i.missing);

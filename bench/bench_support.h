@@ -39,25 +39,27 @@ inline void fail(benchmark::State& state, const std::string& workload, const std
     state.SkipWithError(("check failed: " + why).c_str());
 }
 
-// The console's table, then each run that did not fail handed to `report`, which prints its
-// RESULT lines. (Tabular, so that no colour codes start the lines on a terminal.)
+// A run's counter, 0 when it has none.
+inline double counter(const benchmark::BenchmarkReporter::Run& run, const char* key) {
+    auto it = run.counters.find(key);
+    return it == run.counters.end() ? 0.0 : double(it->second);
+}
+
+// The console's table, and each finished run without an error handed to `print`, which prints
+// its RESULT line. No colours: an escape code at the start of a line would hide the RESULT
+// line from the tools that collect it.
 class ResultReporter : public benchmark::ConsoleReporter {
 public:
-    using Report = std::function<void(const Run&)>;
-    explicit ResultReporter(Report report) : ConsoleReporter(OO_Tabular), report_(std::move(report)) {}
+    using Print = std::function<void(const Run&)>;
+    explicit ResultReporter(Print print) : ConsoleReporter(OO_Tabular), print_(std::move(print)) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred) report_(r);
-    }
-    // A run's counter, 0 when it has none of that name.
-    static double counter(const Run& r, const char* name) {
-        auto it = r.counters.find(name);
-        return it == r.counters.end() ? 0.0 : double(it->second);
+            if (!r.error_occurred) print_(r);
     }
 
 private:
-    Report report_;
+    Print print_;
 };
 
 // Runs the registered benchmarks with `reporter`, which prints the RESULT lines.

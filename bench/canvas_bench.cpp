@@ -124,14 +124,14 @@ void BM_CanvasFrame(benchmark::State& state) {
 BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void report(const benchmark::BenchmarkReporter::Run& r) {
-    using bench_support::ResultReporter;
+    using bench_support::counter;
     const std::string name = r.benchmark_name();
     if (name.rfind("BM_CanvasBuild", 0) == 0)
         std::printf("RESULT workload=canvas_house build_us=%.2f quads=%.0f glyphs=%.0f check=ok\n", r.GetAdjustedCPUTime(),
-                    ResultReporter::counter(r, "quads"), ResultReporter::counter(r, "glyphs"));
+                    counter(r, "quads"), counter(r, "glyphs"));
     else if (name.rfind("BM_CanvasFrame", 0) == 0) {
-        double with = ResultReporter::counter(r, "with_ms"), without = ResultReporter::counter(r, "without_ms");
-        double with_cpu = ResultReporter::counter(r, "with_cpu_ms"), without_cpu = ResultReporter::counter(r, "without_cpu_ms");
+        double with = counter(r, "with_ms"), without = counter(r, "without_ms");
+        double with_cpu = counter(r, "with_cpu_ms"), without_cpu = counter(r, "without_cpu_ms");
         std::printf("RESULT workload=canvas_house_frame size=%dx%d with_ms=%.3f without_ms=%.3f added_ms=%.3f "
                     "with_cpu_ms=%.3f without_cpu_ms=%.3f added_cpu_ms=%.3f check=ok\n",
                     width, height, with, without, with - without, with_cpu, without_cpu, with_cpu - without_cpu);

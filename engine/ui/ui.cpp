@@ -127,6 +127,7 @@ Object* UiSystem::hit_widget(const Scene& scene, Vec2 p) const {
 
 void UiSystem::dispatch(Scene& scene, const Input& input) {
     dispatch(scene, input.pointer_events());
+    if (covered) return;
     Vec2 stick = input.movement_keys();
     collect(scene);
     for (Object* o : order_)
@@ -165,12 +166,12 @@ void UiSystem::dispatch(Scene& scene, const std::vector<PointerEvent>& events) {
     for (auto& change : changes) change();
     for (const PointerEvent& e : events) {
         if (e.kind == PointerEvent::Kind::down) {
-            Object* w = hit_widget(scene, e.position);
-            if (!w || !w->get_component<Joystick>()) {
+            std::erase_if(presses_, [&](const Press& p) { return p.pointer_id == e.pointer_id; });
+            Object* w = covered ? nullptr : hit_widget(scene, e.position);
+            if (!covered && (!w || !w->get_component<Joystick>())) {
                 thumb_ = e.position;
                 has_thumb_ = true;
             }
-            std::erase_if(presses_, [&](const Press& p) { return p.pointer_id == e.pointer_id; });
             if (!w) continue;
             presses_.push_back({e.pointer_id, w->id()});
             if (auto* area = w->get_component<PointerArea>(); area && area->enabled()) area->on_pointer_down.invoke(e);
@@ -185,6 +186,7 @@ void UiSystem::dispatch(Scene& scene, const std::vector<PointerEvent>& events) {
         if (press == presses_.end()) continue;
         Object* w = detail::object_table().find(press->widget);
         if (e.kind == PointerEvent::Kind::move) {
+            if (covered) continue;
             if (w && w->is_active())
                 if (auto* area = w->get_component<PointerArea>(); area && area->enabled()) area->on_pointer_move.invoke(e);
             if (w && w->is_active())
@@ -198,7 +200,7 @@ void UiSystem::dispatch(Scene& scene, const std::vector<PointerEvent>& events) {
         presses_.erase(press);
         if (!w) continue;
         if (auto* area = w->get_component<PointerArea>(); area && area->enabled()) area->on_pointer_up.invoke(e);
-        if (!w->is_active() || hit_widget(scene, e.position) != w) continue;
+        if (covered || !w->is_active() || hit_widget(scene, e.position) != w) continue;
         if (auto* b = w->get_component<Button>(); b && b->enabled() && b->interactable) {
             b->on_click.invoke();
             if (auto* sb = w->get_component<ScreenButton>(); sb && sb->enabled()) current().request_screen(sb->screen);

@@ -45,6 +45,12 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithWhatIsWrong) {
         {{"--window", "20000x720"}, "--window: \"20000x720\" is not a size WxH"},
         {{"--fullscreen=1"}, "--fullscreen takes no value"},
         {{"--trace", ""}, "--trace: \"\" is not a file name or -"},
+        {{"--render-clip", "surm"}, "--render-clip needs a clip name and a WAV file"},
+        {{"--render-clip", "surm", "--headless"}, "--render-clip needs a clip name and a WAV file"},
+        {{"--render-clip", "surm", "a.wav", "--script", "a.scn"}, "--render-clip writes one clip and exits; it does not take --script"},
+        {{"--render-clip", "surm", "a.wav", "--record-audio", "b.wav"}, "--render-clip writes one clip and exits"},
+        {{"--map", "a.png", "--record-audio", "b.wav"}, "--map draws the house and exits; there is no run to record"},
+        {{"--record-audio="}, "--record-audio: \"\" is not a file name"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -76,6 +82,16 @@ TEST(CommandLine, ReadsEveryOptionIntoOptions) {
     EXPECT_TRUE(r.options.is_headless());
     EXPECT_EQ(r.options.seconds, 2.5);
     EXPECT_FALSE(r.options.frames);
+
+    r = parse({"--render-clip", "karu_sammud", "steps.wav"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.render_clip, "karu_sammud");
+    EXPECT_EQ(r.options.render_clip_file, "steps.wav");
+    EXPECT_TRUE(r.options.is_headless());
+
+    r = parse({"--script", "a.scn", "--record-audio=night.wav", "--seed", "3"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.record_audio, "night.wav");
 
     r = parse({});
     ASSERT_TRUE(r.ok());
@@ -124,7 +140,8 @@ TEST(CommandLine, HelpListsEveryOption) {
     for (const char* option : {"--headless", "--screen NAME", "--seed N", "--prefs FILE", "--fps N", "--seconds S",
                                "--frames N", "--script FILE", "--trace FILE|-", "--platform NAME", "--autoplay",
                                "--nights N", "--screenshot FILE", "--at S", "--map FILE.png", "--window WxH",
-                               "--fullscreen", "--no-vsync", "--stats", "--help"})
+                               "--fullscreen", "--no-vsync", "--stats", "--record-audio FILE.wav",
+                               "--render-clip NAME FILE.wav", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
