@@ -10,9 +10,9 @@
 // The current position is that of the finger whose id pressed the area, followed for its whole
 // life whatever other fingers come and go; a mouse press (pointer id -1) reads the mouse. A
 // finger that is gone without its release reaching the area ends the press with no drag.
-// (Reading the touch at index PointerId of the current list, as a first version did, made the
-// view jump by thousands of degrees when the walking thumb lifted while the other looked: the
-// list shrank and the index pointed at nothing, so the mouse position was read instead.)
+// By id, not by index into the current list: when the walking thumb lifts while the other
+// looks, the list shrinks, and an index would point at another finger or at nothing (and the
+// view would jump by thousands of degrees).
 //
 // While not pressed, TouchDist is the look of devices without a pointer (the locked mouse's
 // motion, the gamepad's right stick: Input::look_motion), (0, 0) on a touch screen.
