@@ -166,6 +166,30 @@ TEST_F(Drawn, ATouchOnThePlayButtonWhereItIsDrawnReachesTheTutorial) {
     EXPECT_EQ(engine.screen(), "opetustseen");
 }
 
+TEST_F(Drawn, TwoFingersThroughTheWindowWalkAndLookByTheirIds) {
+    open("mang");
+    auto step = [&] {
+        display_->poll(engine);
+        engine.run_frame(1.0 / 60.0);
+    };
+    auto yaw = [&] { return engine::to_euler_degrees(object("Player").rotation()).y; };
+    engine::Rect stick = engine::screen_rect(object("leftController"));
+    const float sx = stick.center().x / 1920.0f, sy = stick.center().y / 1080.0f;
+    display_->send_touch(engine::Display::Touch::down, 11, sx, sy - 0.05f);   // the walking thumb
+    display_->send_touch(engine::Display::Touch::down, 12, 0.75f, 0.5f);      // the looking one
+    step();
+    const float before = yaw();
+    display_->send_touch(engine::Display::Touch::up, 11, sx, sy - 0.05f);
+    display_->send_touch(engine::Display::Touch::move, 12, 0.755f, 0.5f);     // 9.6 canvas pixels
+    step();
+    step();                        // the body may turn a frame after the drag is measured
+    EXPECT_NEAR(std::remainder(yaw() - before, 360.0f), 19.2f, 0.05f) << "2 degrees a canvas pixel, no jump";
+    display_->send_touch(engine::Display::Touch::up, 12, 0.755f, 0.5f);
+    step();
+    step();
+    EXPECT_EQ(engine.input.touch_count(), 0);
+}
+
 TEST_F(Drawn, OverlayLayersAreDrawnOverTheScreen) {
     open("avascene");
     Picture plain = capture();
