@@ -5,7 +5,7 @@
 //
 // Output includes lines such as
 //   RESULT workload=canvas_house build_us=X quads=N glyphs=G check=ok
-//   RESULT workload=canvas_house_frame size=1280x720 with_ms=A without_ms=B added_ms=C
+//   RESULT workload=canvas_house_frame size=1280x720 world=drawn|off with_ms=A without_ms=B added_ms=C
 //          with_cpu_ms=D without_cpu_ms=E added_cpu_ms=F check=ok
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/platform/display.h"
+#include "engine/render/render_components.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/canvas_draw_list.h"
 #include "engine/ui/joystick.h"
@@ -74,6 +75,8 @@ engine::Display* display = nullptr;
 
 // Whole frames drawn and read back, the canvas switched on and off in turn (its root active
 // or not), so that both sides see the same load on a shared machine; the medians are compared.
+// Arg 1: the house as seen; arg 0: its camera switched off, so that the frame is only the
+// clear, the resolve and the canvas, and the canvas's own cost stands out of less noise.
 void BM_CanvasFrame(benchmark::State& state) {
     if (!display) {
         state.SkipWithError("no offscreen display");
@@ -83,6 +86,9 @@ void BM_CanvasFrame(benchmark::State& state) {
     if (!e) return;
     engine::Object* canvas = e->scene()->find("Canvas");
     if (!canvas) return bench_support::fail(state, "canvas_house_frame", "the house has no Canvas");
+    if (state.range(0) == 0)
+        if (engine::Object* camera = e->scene()->find("MainCamera"))
+            if (auto* c = camera->get_component<engine::Camera>()) c->set_enabled(false);
     std::vector<std::uint8_t> pixels;
     std::string error;
     // Wall time per frame, and the processor time of the drawing thread: what the frame costs
@@ -121,7 +127,7 @@ void BM_CanvasFrame(benchmark::State& state) {
     state.counters["with_cpu_ms"] = median(with_cpu);
     state.counters["without_cpu_ms"] = median(without_cpu);
 }
-BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_CanvasFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void report(const benchmark::BenchmarkReporter::Run& r) {
     using bench_support::counter;
@@ -132,9 +138,10 @@ void report(const benchmark::BenchmarkReporter::Run& r) {
     else if (name.rfind("BM_CanvasFrame", 0) == 0) {
         double with = counter(r, "with_ms"), without = counter(r, "without_ms");
         double with_cpu = counter(r, "with_cpu_ms"), without_cpu = counter(r, "without_cpu_ms");
-        std::printf("RESULT workload=canvas_house_frame size=%dx%d with_ms=%.3f without_ms=%.3f added_ms=%.3f "
+        std::printf("RESULT workload=canvas_house_frame size=%dx%d world=%s with_ms=%.3f without_ms=%.3f added_ms=%.3f "
                     "with_cpu_ms=%.3f without_cpu_ms=%.3f added_cpu_ms=%.3f check=ok\n",
-                    width, height, with, without, with - without, with_cpu, without_cpu, with_cpu - without_cpu);
+                    width, height, name.find("/1") != std::string::npos ? "drawn" : "off", with, without, with - without,
+                    with_cpu, without_cpu, with_cpu - without_cpu);
     }
 }
 
