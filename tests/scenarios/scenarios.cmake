@@ -9,6 +9,7 @@ set(NH_SCENARIOS
   goto_on_floor
   goto_other_floor
   place_turns_player
+  rusty_box_exit_view
   # the chain of screens
   chain_day1_to_mang
   countdown_to_tutorial
