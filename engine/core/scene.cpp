@@ -50,6 +50,7 @@ void Scene::component_added(Component& component) {
 }
 
 void Scene::add_module(std::unique_ptr<SceneModule> module) {
+    module_lookups_.clear();
     SceneModule& m = *module;
     modules_.push_back(std::move(module));
     for (auto& o : objects_)

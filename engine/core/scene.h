@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -98,11 +99,20 @@ public:
     SceneSettings settings;
 
     void add_module(std::unique_ptr<SceneModule> module);
+    // Remembers its answers by type (scripts and the engine ask every frame); adding a module
+    // forgets them.
     template <typename T>
     T* find_module() const {
+        for (const ModuleLookup& l : module_lookups_)
+            if (l.type == &typeid(T)) return static_cast<T*>(l.module);
+        T* found = nullptr;
         for (const auto& m : modules_)
-            if (auto* t = dynamic_cast<T*>(m.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(m.get())) {
+                found = t;
+                break;
+            }
+        module_lookups_.push_back({&typeid(T), found});
+        return found;
     }
     const std::vector<std::unique_ptr<SceneModule>>& modules() const { return modules_; }
 
@@ -128,6 +138,11 @@ private:
     std::vector<Behaviour*> fixed_updaters_;
     std::vector<Behaviour*> unstarted_;                 // waiting for their start, in creation order
     std::vector<std::unique_ptr<SceneModule>> modules_;
+    struct ModuleLookup {
+        const std::type_info* type;
+        SceneModule* module;
+    };
+    mutable std::vector<ModuleLookup> module_lookups_;
     RoutineScheduler routines_;
     bool has_marked_ = false;
     bool tearing_down_ = false;
