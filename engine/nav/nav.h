@@ -108,6 +108,16 @@ private:
     bool has_path_ = false;
     Vec3 destination_{0.0f};
     std::uint64_t destination_poly_ = 0;
+    // The last two points this agent was sent to, as given and as snapped to the mesh (scripts
+    // send their agent to the same point every frame, or between two): snapping is a search.
+    struct Snapped {
+        Vec3 target{0.0f};
+        Vec3 at{0.0f};
+        std::uint64_t poly = 0;
+        std::uint64_t mesh = 0;      // the mesh it was snapped on (0: empty)
+    };
+    Snapped snapped_[2];
+    int next_snapped_ = 0;
 };
 
 // The navigation of one screen: the mesh, its queries and the crowd of agents.
