@@ -424,12 +424,12 @@ bool core_view(const btCollisionShape& shape, CoreView& view) {
 enum class Overlap { apart, overlapping, unsure };
 
 // The separating-axis test of two cores (boxes, which may be flat, segments or points), each
-// grown by its margin: apart when some axis separates the cores by more than both margins and
-// `tol`, overlapping when every axis that can separate boxes shows the cores themselves
-// overlapping by more than `tol`, else unsure. Growing by a margin widens a core's extent on
-// any axis by exactly that margin, so "apart" holds for the grown shapes; overlapping cores
-// mean shapes in contact at negative distance. Axes of edges that are parallel are left to the
-// face axes, which decide such pairs.
+// grown by its margin: apart when some axis separates the cores by more than `margins` (what
+// the two shapes reach beyond their cores) and `tol`, overlapping when every axis that can
+// separate boxes shows the cores themselves overlapping by more than `tol`, else unsure.
+// Growing by a margin widens a core's extent on any axis by exactly that margin, so "apart"
+// holds for the grown shapes; overlapping cores mean shapes in contact at negative distance.
+// Axes of edges that are parallel are left to the face axes, which decide such pairs.
 Overlap core_overlap(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b,
                      btScalar margins, btScalar tol) {
     const btMatrix3x3& A = ta.getBasis();
@@ -478,25 +478,59 @@ Overlap core_overlap(const btTransform& ta, const btVector3& a, const btTransfor
 // contact at negative distance, as contactPairTest would report). A sphere is measured from
 // its centre to the other's core. A millimetre keeps both answers clear of the closest-points
 // test's own tolerances; anything nearer is left to that test.
-Overlap quick_touch(const btCollisionObject& x, const btCollisionObject& y) {
+//
+// `sharp_boxes`: the pair is one that Bullet judges with its box-box and sphere-box contact
+// tests (the children of a compound), which take a box as the sharp box of its full size. On any
+// axis a sharp box reaches beyond its rounded self by at most its margin times (sqrt 3 - 1), so
+// "apart" then keeps that much more room; a capsule's or sphere's margin is its own radius and
+// has no corners.
+Overlap quick_touch(const btCollisionShape& x_shape, const btTransform& tx, const btCollisionShape& y_shape,
+                    const btTransform& ty, bool sharp_boxes) {
     CoreView vx, vy;
-    if (!core_view(*x.getCollisionShape(), vx) || !core_view(*y.getCollisionShape(), vy)) return Overlap::unsure;
+    if (!core_view(x_shape, vx) || !core_view(y_shape, vy)) return Overlap::unsure;
     constexpr btScalar tol = 1e-3f;
-    const btTransform& tx = x.getWorldTransform();
-    const btTransform& ty = y.getWorldTransform();
+    constexpr btScalar sqrt3 = 1.7320508f;
     const btScalar margins = vx.margin + vy.margin;
-    bool x_sphere = x.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
-    if (x_sphere || y.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    auto reach = [&](const btCollisionShape& shape, const CoreView& v) {
+        return sharp_boxes && shape.getShapeType() == BOX_SHAPE_PROXYTYPE ? v.margin * sqrt3 : v.margin;
+    };
+    const btScalar apart_beyond = reach(x_shape, vx) + reach(y_shape, vy);
+    bool x_sphere = x_shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    if (x_sphere || y_shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
         const btTransform& box_pose = x_sphere ? ty : tx;
         const CoreView& box = x_sphere ? vy : vx;
         btVector3 p = box_pose.invXform((x_sphere ? tx : ty).getOrigin());
         btVector3 nearest(std::clamp(p.x(), -box.core.x(), box.core.x()), std::clamp(p.y(), -box.core.y(), box.core.y()),
                           std::clamp(p.z(), -box.core.z(), box.core.z()));
         btScalar distance = (p - nearest).length();
-        if (distance > margins + tol) return Overlap::apart;
+        if (distance > apart_beyond + tol) return Overlap::apart;
         return distance < margins - tol ? Overlap::overlapping : Overlap::unsure;
     }
-    return core_overlap(tx, vx.core, ty, vy.core, margins, tol);
+    return core_overlap(tx, vx.core, ty, vy.core, apart_beyond, tol);
+}
+
+Overlap quick_touch(const btCollisionObject& x, const btCollisionObject& y) {
+    return quick_touch(*x.getCollisionShape(), x.getWorldTransform(), *y.getCollisionShape(), y.getWorldTransform(), false);
+}
+
+// The same for each child of a compound `y`: the colliders of the children that touch go to
+// `touched`. False, with `touched` as it was, when any child is left unsure (or is no plain
+// shape), for Bullet's test of the whole compound to decide.
+bool quick_touch_children(const btCollisionObject& x, const btCollisionObject& y, std::vector<ColliderState*>& touched) {
+    const auto& compound = static_cast<const btCompoundShape&>(*y.getCollisionShape());
+    const std::size_t before = touched.size();
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        const btCollisionShape& child = *compound.getChildShape(i);
+        Overlap o = quick_touch(*x.getCollisionShape(), x.getWorldTransform(), child,
+                                y.getWorldTransform() * compound.getChildTransform(i), true);
+        if (o == Overlap::unsure) {
+            touched.resize(before);
+            return false;
+        }
+        if (o == Overlap::overlapping)
+            if (auto* c = static_cast<ColliderState*>(child.getUserPointer())) touched.push_back(c);
+    }
+    return true;
 }
 
 }  // namespace
@@ -894,11 +928,17 @@ void BulletWorld::find_pairs() {
             if (g.body && other_body == g.body) continue;      // a body's own colliders
             if (!g.body && !other_body) continue;             // nothing with a body
             touched_.clear();
-            Overlap quick = quick_touch(*ghost, *other);
-            if (quick == Overlap::overlapping) {
-                if (auto* c = static_cast<ColliderState*>(other->getCollisionShape()->getUserPointer()))
-                    touched_.push_back(c);
-            } else if (quick == Overlap::unsure) {
+            bool decided;
+            if (other->getCollisionShape()->isCompound()) {
+                decided = quick_touch_children(*ghost, *other, touched_);
+            } else {
+                Overlap quick = quick_touch(*ghost, *other);
+                decided = quick != Overlap::unsure;
+                if (quick == Overlap::overlapping)
+                    if (auto* c = static_cast<ColliderState*>(other->getCollisionShape()->getUserPointer()))
+                        touched_.push_back(c);
+            }
+            if (!decided) {
                 TouchCallback callback;
                 callback.ghost = ghost;
                 callback.out = &touched_;
