@@ -8,6 +8,7 @@ set(NH_SCENARIOS
   player_walks_and_looks
   goto_on_floor
   goto_other_floor
+  goto_island
   place_turns_player
   # the chain of screens
   chain_day1_to_mang
