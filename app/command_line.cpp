@@ -28,9 +28,10 @@ std::optional<double> parse_real(std::string_view word) {
 }
 
 // Options that take a value, and those that do not.
-const std::set<std::string_view> valued = {"--screen",     "--seed",   "--prefs", "--fps",      "--seconds",
-                                           "--frames",     "--script", "--trace", "--platform", "--nights",
-                                           "--screenshot", "--at",     "--map"};
+const std::set<std::string_view> valued = {"--screen",     "--seed",   "--prefs",      "--fps",        "--seconds",
+                                           "--frames",     "--script", "--trace",      "--platform",   "--nights",
+                                           "--screenshot", "--at",     "--map",        "--difficulty", "--report",
+                                           "--capture-map", "--jobs", "--soak"};
 const std::set<std::string_view> flags = {"--headless", "--autoplay", "--help"};
 
 std::string set_value(Options& o, std::string_view name, const std::string& value) {
@@ -72,8 +73,27 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
             return bad("a platform; write linux or android");
     } else if (name == "--nights") {
         auto v = parse_whole<int>(value);
-        if (!v || *v < 1) return bad("a whole number of nights (1 or more)");
+        if (!v || *v < 1) return bad("a whole number of games (1 or more)");
         o.nights = *v;
+    } else if (name == "--difficulty") {
+        if (value == "easy" || value == "1") o.difficulty = 1;
+        else if (value == "medium" || value == "2") o.difficulty = 2;
+        else if (value == "hard" || value == "3") o.difficulty = 3;
+        else return bad("a difficulty; write easy, medium or hard");
+    } else if (name == "--report") {
+        if (value.empty()) return bad("a file name");
+        o.report = value;
+    } else if (name == "--capture-map") {
+        if (value.empty()) return bad("a file name");
+        o.capture_map = value;
+    } else if (name == "--jobs") {
+        auto v = parse_whole<int>(value);
+        if (!v || *v < 1 || *v > 256) return bad("a whole number of worker processes from 1 to 256");
+        o.jobs = *v;
+    } else if (name == "--soak") {
+        auto v = parse_whole<int>(value);
+        if (!v || *v < 1) return bad("a whole number of nights (1 or more)");
+        o.soak = *v;
     } else if (name == "--screenshot") {
         if (value.empty()) return bad("a file name");
         o.screenshot = value;
@@ -94,10 +114,19 @@ std::string check_together(const Options& o, const std::set<std::string_view>& g
     if (!o.script.empty()) {
         if (o.seconds || o.frames)
             return "--script runs as long as its scenario; --seconds and --frames are for runs without one";
-        if (o.autoplay) return "--script and --autoplay both drive the game; give one";
+        if (o.autoplay || o.nights) return "--script and --autoplay both drive the game; give one";
         if (!o.map.empty()) return "--map draws the house and exits; it does not run a scenario";
     }
-    if (o.nights && !o.autoplay) return "--nights counts the nights of --autoplay; add --autoplay";
+    if (o.soak && (o.autoplay || o.nights || !o.script.empty() || !o.map.empty()))
+        return "--soak plays nights of its own; it runs without --autoplay, --nights, --script and --map";
+    if (o.nights && (o.frames || !o.screen.empty() || o.trace || o.prefs_path))
+        return "--nights plays whole games from the start, each in a fresh store; --frames, --screen, --trace and "
+               "--prefs are for a single run";
+    if (o.nights && o.seconds) return "--nights plays whole games; --seconds is for a single run";
+    if (!o.nights && (!o.report.empty() || !o.capture_map.empty() || o.jobs))
+        return std::string(!o.report.empty() ? "--report" : !o.capture_map.empty() ? "--capture-map" : "--jobs") +
+               " belongs to --nights N";
+    if (o.difficulty && !o.autoplay && !o.nights) return "--difficulty is the built-in player's; add --autoplay";
     if (!o.screenshot.empty() && !o.at) return "--screenshot needs --at S, the second to save";
     if (o.at && o.screenshot.empty()) return "--at needs --screenshot FILE";
     if (!o.screenshot.empty() && given.contains("--headless"))
@@ -174,8 +203,18 @@ std::string help_text() {
            "  --script FILE         run a scenario; exit status 0 when every expectation held\n"
            "  --trace FILE|-        write the trace (JSON Lines) to FILE, or to standard output\n"
            "  --platform NAME       linux (default) or android: what the game reads as its platform\n"
-           "  --autoplay            a built-in player plays nights: walks, fetches items, hides, escapes\n"
-           "  --nights N            with --autoplay: stop after N nights\n"
+           "  --autoplay            the built-in player plays a game: walks, fetches items, hides, escapes\n"
+           "                        (headless: until the game ends, or for --seconds)\n"
+           "  --difficulty D        easy, medium or hard: what the built-in player chooses (default medium;\n"
+           "                        with --nights, every difficulty in turn)\n"
+           "  --nights N            the built-in player plays N whole games headless and prints the balance:\n"
+           "                        escapes, captures, nights per game, the median night, where captures\n"
+           "                        happened, adverts shown. Game i plays seed S + i (--seed S, default 1)\n"
+           "    --report FILE.json      the balance as JSON\n"
+           "    --capture-map FILE.png  the house map with where the bear caught the player\n"
+           "    --jobs N                worker processes (default: one a core)\n"
+           "  --soak N              N nights in one engine with stray input mixed in; checks that positions\n"
+           "                        stay finite, no object outlives its screen and memory stays flat\n"
            "  --screenshot FILE --at S   windowed (or under a virtual display): save the frame at S seconds\n"
            "  --map FILE.png        draw the house seen from above, each level beside the others\n"
            "  --help                this text\n"
@@ -185,8 +224,6 @@ std::string help_text() {
 }
 
 std::string unavailable_option(const Options& options) {
-    if (options.autoplay) return "--autoplay";
-    if (options.nights) return "--nights";
     if (!options.screenshot.empty()) return "--screenshot";
     if (options.at) return "--at";
     return {};

@@ -2,8 +2,9 @@
 // The program's command line: every option, checked as a whole before anything starts.
 //
 // A bad command line is refused with one message (the program prints it and exits with
-// status 2). Options that only make sense together are checked here too: --nights needs
-// --autoplay, --screenshot and --at come as a pair, a scenario sets its own length.
+// status 2). Options that only make sense together are checked here too: --report, --capture-map
+// and --jobs belong to --nights, --screenshot and --at come as a pair, a scenario sets its own
+// length.
 
 #include <cstdint>
 #include <optional>
@@ -26,14 +27,19 @@ struct Options {
     std::string script;                // scenario file
     std::optional<std::string> trace;  // FILE, or "-" for standard output
     engine::Platform platform = engine::Platform::linux_desktop;
-    bool autoplay = false;
-    std::optional<int> nights;
+    bool autoplay = false;                  // also implied by --nights
+    std::optional<int> nights;              // whole games played by the built-in player
+    int difficulty = 0;                     // 1 easy, 2 medium, 3 hard; 0: not given
+    std::string report;                     // --nights: the balance as JSON
+    std::string capture_map;                // --nights: PNG of where the bear caught the player
+    int jobs = 0;                           // --nights: worker processes; 0: one a core
+    std::optional<int> soak;                // nights of the soak
     std::string screenshot;    // PNG file
     std::optional<double> at;  // seconds
     std::string map;           // PNG file
 
-    // --script, --map and --autoplay run without a window.
-    bool is_headless() const { return headless || !script.empty() || !map.empty() || autoplay; }
+    // --script, --map, --autoplay and --nights run without a window.
+    bool is_headless() const { return headless || !script.empty() || !map.empty() || autoplay || nights || soak; }
 };
 
 struct CommandLine {

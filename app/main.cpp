@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/scenario.h"
 #include "app/scenario_runner.h"
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Whole games in engines of their own, in worker processes: nothing of this process's engine.
+    if (o.nights) return app::run_nights(o, content, settings.settings.ads);
+    if (o.soak) return app::run_soak(o, content, settings.settings.ads);
+
     // Without a window program, a windowed start runs headless with the windowed defaults
     // (time-based seed, the user's store) for the asked length.
     const bool windowed = !o.is_headless();
@@ -138,6 +143,7 @@ int main(int argc, char** argv) {
     }
 
     const std::string first_screen = o.screen.empty() ? game::screen::intro : o.screen;
+    if (o.autoplay) return app::run_autoplay(engine, o, first_screen);
     if (scenario) {
         app::RunResult result = app::run_scenario(engine, *scenario, {o.fps, first_screen});
         if (result.status != 0) std::cerr << result.message << "\n";

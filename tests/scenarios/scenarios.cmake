@@ -72,3 +72,11 @@ nh_exit_status(headless_run 0 "" --headless --frames 3)
 nh_exit_status(missing_settings 2 "settings: tests/app/fixtures/broken_content/settings.json: cannot be read"
                --headless --frames 1)
 set_tests_properties(program.missing_settings PROPERTIES ENVIRONMENT NH_CONTENT_DIR=tests/app/fixtures/broken_content)
+
+# The built-in player: a short run of --nights writes its balance report; the short soak (the full
+# one, 1,000 nights, is bench/soak.sh).
+add_test(NAME program.nights_report
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nighthouse> -DREPORT=${CMAKE_BINARY_DIR}/nights_report.json
+                 -P ${CMAKE_SOURCE_DIR}/tests/bot/nights_report.cmake
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+add_test(NAME program.soak COMMAND $<TARGET_FILE:nighthouse> --soak 50 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
