@@ -10,3 +10,7 @@ include(bench/swarm.cmake OPTIONAL)
 add_executable(bench_house bench/house_bench.cpp)
 target_link_libraries(bench_house PRIVATE game benchmark::benchmark)
 nh_warnings(bench_house)
+# A night played by the built-in player (bot/, with the goto driver it walks with).
+add_executable(bench_night bench/night_bench.cpp ${BOT_SOURCES} app/goto_driver.cpp)
+target_link_libraries(bench_night PRIVATE game benchmark::benchmark)
+nh_warnings(bench_night)

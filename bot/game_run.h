@@ -74,7 +74,7 @@ struct GameOptions {
     std::uint32_t seed = 1;
     int difficulty = 2;
     int fps = 60;
-    double give_up_seconds = 3600.0;  // game time after which a game counts as stalled
+    double give_up_seconds = 1800.0;  // game time after which a game counts as stalled
     std::string content_dir;           // empty: the source tree's content/
     engine::AdSimulation ads;
 };

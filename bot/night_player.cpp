@@ -542,7 +542,7 @@ bool NightPlayer::in_danger() const {
     Vec3 to_me = p - b.position;
     to_me.y = 0.0f;
     const float approach = glm::length(to_me) > 1e-3f ? glm::dot(b.velocity, glm::normalize(to_me)) : 0.0f;
-    return d < 3.0f || in_notice(p, b.position, b.velocity, 1.8f) || (d < 10.0f && approach > 1.2f);
+    return d < 3.0f || in_notice(p, b.position, b.velocity, 3.0f) || (d < 10.0f && approach > 1.2f);
 }
 
 void NightPlayer::forecast_bear() {
