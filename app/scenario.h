@@ -5,7 +5,7 @@
 // Words are separated by spaces or tabs. A word that holds spaces is written in double quotes
 // ("Day  1"); inside quotes \" is a quote and \\ a backslash. '#' at the start of a word begins
 // a comment that runs to the end of the line ("ontrigger#koikvaja" is one word). The commands
-// and their meaning are listed in SCENARIOS.md; each is one struct below.
+// and their meaning are listed in docs/scenarios.md; each is one struct below.
 
 #include <cstdint>
 #include <optional>

@@ -184,7 +184,7 @@ public:
         return {};
     }
 
-    // One function a command, in the order of the table in SCENARIOS.md.
+    // One function a command, in the order of the table in docs/scenarios.md.
     void operator()(const cmd::Seed& c) { engine_.random.seed(c.seed); }
     void operator()(const cmd::PrefsClear&) { engine_.prefs.clear(); }
     void operator()(const cmd::PrefsSet& c) {

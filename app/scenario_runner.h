@@ -16,7 +16,7 @@
 // where a number belongs, a command this build lacks) or a screen that failed to load. The
 // message always names the file and line: "FILE:LINE: expect screen mang: the screen is surnud".
 //
-// Reading a VAR (see SCENARIOS.md): booleans read as 1 and 0; `ambient` reads as three
+// Reading a VAR (see docs/scenarios.md): booleans read as 1 and 0; `ambient` reads as three
 // numbers; a VAR whose object or script instance is absent reads as missing, which fails an
 // expectation and traces as null.
 
@@ -45,7 +45,7 @@ struct RunResult {
     std::string message;  // "FILE:LINE: ..." when status is not 0
 };
 
-// Runs `scenario` on `engine`, which must outlive the call. Counts that SCENARIOS.md gives
+// Runs `scenario` on `engine`, which must outlive the call. Counts that docs/scenarios.md gives
 // "since the scenario began" (adverts, links, log lines) start when run() is called.
 RunResult run_scenario(engine::Engine& engine, const Scenario& scenario, const RunnerOptions& options = {});
 
