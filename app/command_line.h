@@ -4,7 +4,7 @@
 // A bad command line is refused with one message (the program prints it and exits with
 // status 2). Options that only make sense together are checked here too: --report, --capture-map
 // and --jobs belong to --nights, --screenshot and --at come as a pair, a scenario sets its own
-// length.
+// length, and the tools that write a file and exit (--map, --render-clip) run alone.
 
 #include <cstdint>
 #include <optional>
@@ -37,9 +37,21 @@ struct Options {
     std::string screenshot;    // PNG file
     std::optional<double> at;  // seconds
     std::string map;           // PNG file
+    std::string render_clip;   // --render-clip NAME FILE: the clip's name
+    std::string render_clip_file;
+    std::string record_audio;  // WAV file of the run's mix
+    int window_width = 1280;   // --window WxH: the window, or the size of a screenshot
+    int window_height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool stats = false;        // print frame and drawing figures at exit
 
-    // --script, --map, --autoplay and --nights run without a window.
-    bool is_headless() const { return headless || !script.empty() || !map.empty() || autoplay || nights || soak; }
+    // --script, --map, --autoplay, --nights, --soak, --render-clip and --screenshot run without a
+    // visible window (a screenshot draws its frame offscreen).
+    bool is_headless() const {
+        return headless || !script.empty() || !map.empty() || autoplay || nights || soak || !screenshot.empty() ||
+               !render_clip.empty();
+    }
 };
 
 struct CommandLine {
@@ -53,8 +65,5 @@ CommandLine parse_command_line(std::span<const std::string> args);
 
 std::string help_text();
 
-// The one place that says which accepted options this build cannot carry out yet: the option
-// ("--autoplay") when `options` uses one, else empty.
-std::string unavailable_option(const Options& options);
 
 }  // namespace app

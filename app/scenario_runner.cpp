@@ -117,8 +117,8 @@ bool write_value(const Writer& write, const Word& value) {
     return write(engine::ToolValue(value.text));
 }
 
-const char* const properties[] = {"active", "x",       "y",    "z",       "text",      "value",
-                                  "on",     "playing", "mute", "enabled", "kinematic", "trigger"};
+const char* const properties[] = {"active", "x",    "y",       "z",    "yaw",     "pitch",     "text",
+                                  "value",  "on",   "playing", "mute", "enabled", "kinematic", "trigger"};
 
 bool is_property(const std::string& name) {
     for (const char* p : properties)
@@ -234,6 +234,11 @@ public:
         if (!place_object(object_or_fail(c.object), c.position, c.yaw))
             failed(current_->source + ": the NavAgent of " + c.object + " found no navigation mesh near " +
                    vec_text(c.position));
+    }
+    void operator()(const cmd::Screenshot& c) {
+        if (!options_.screenshot) bad("screenshot: this run has no display to draw with");
+        std::string error;
+        if (!options_.screenshot(c.file, error)) bad(error);
     }
     void operator()(const cmd::Mark& c) { marks_[c.object] = object_or_fail(c.object).position(); }
     void operator()(const cmd::Goto& c);
@@ -459,6 +464,7 @@ Control& Runner::reachable(const std::string& name, const char* kind) {
     engine::Object& o = object_or_fail(name);
     const std::string& line = current_->source;
     if (!o.is_active()) failed(line + ": " + name + " is inactive");
+    if (engine_.ads.is_showing()) failed(line + ": " + name + " is covered by the advert panel");
     auto* control = o.get_component<Control>();
     if (!control) failed(line + ": " + name + " has no " + kind);
     if (!control->enabled()) failed(line + ": the " + kind + " of " + name + " is disabled");
@@ -532,6 +538,11 @@ Reading Runner::read_property(const std::string& name, const std::string& proper
     if (property == "x") return Reading::of(o->position().x);
     if (property == "y") return Reading::of(o->position().y);
     if (property == "z") return Reading::of(o->position().z);
+    if (property == "yaw" || property == "pitch") {
+        engine::Vec3 e = engine::to_euler_degrees(o->rotation());
+        float a = property == "yaw" ? e.y : e.x;
+        return Reading::of(std::remainder(a, 360.0f));
+    }
     if (property == "text") {
         auto* t = o->get_component_in_children<engine::Text>();
         return t ? Reading::of_text(t->text) : lacks("Text");
@@ -593,6 +604,15 @@ Reading Runner::read(const Var& v) {
             return Reading::of(engine_.links.opened() - links_start_);
         case K::links_last:
             return Reading::of_text(engine_.links.opened() > links_start_ ? engine_.links.last() : std::string());
+        case K::caption:
+            return Reading::of_text(engine_.overlay.caption);
+        case K::advert: {
+            const engine::OverlayPanel& panel = engine_.overlay.advert;
+            if (!panel.shown) return Reading::of_text("");
+            std::string body = panel.body;
+            std::replace(body.begin(), body.end(), '\n', ' ');
+            return Reading::of_text(panel.title + ": " + body);
+        }
         case K::field: {
             Instance i = instance(v);
             if (!i.component) return Reading::missing(i.missing);

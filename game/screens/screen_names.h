@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
@@ -49,6 +50,7 @@ inline constexpr FloatKey volume{"volume", 1.0f};              // listener volum
 inline constexpr FloatKey sensitivity{"sensitivity", 0.175f};  // the sliders' sensitivity
 inline constexpr IntKey ismaskon{"ismaskon", 0};               // 1 mask shown, 0 hidden, else as built
 inline constexpr IntKey kaspulkees{"kaspulkees", 0};           // 1: the stick has been knocked out
+inline constexpr IntKey captions{engine::captions_setting, 0};  // 1: the caption bar names the sounds
 // Only ever cleared; nothing reads them back.
 inline constexpr IntKey lukkonpeal{"lukkonpeal", 0};
 inline constexpr IntKey tuledpolevad{"tuledpolevad", 0};
