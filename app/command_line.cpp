@@ -35,7 +35,7 @@ const std::set<std::string_view> valued = {"--screen",     "--seed",        "--p
                                            "--platform",   "--nights",      "--screenshot",   "--at",
                                            "--map",        "--window",      "--render-clip",  "--record-audio",
                                            "--difficulty", "--report",      "--capture-map",  "--jobs",
-                                           "--soak"};
+                                           "--soak",       "--record"};
 const std::set<std::string_view> flags = {"--headless", "--autoplay", "--help", "--fullscreen", "--no-vsync",
                                           "--stats"};
 
@@ -109,6 +109,9 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
         auto v = parse_whole<int>(value);
         if (!v || *v < 1 || *v > 256) return bad("a whole number of worker processes from 1 to 256");
         o.jobs = *v;
+    } else if (name == "--record") {
+        if (value.empty()) return bad("a file name");
+        o.record = value;
     } else if (name == "--soak") {
         auto v = parse_whole<int>(value);
         if (!v || *v < 1) return bad("a whole number of nights (1 or more)");
@@ -146,6 +149,8 @@ std::string check_together(const Options& o) {
         if (!o.map.empty()) return "--map draws the house and exits; it does not run a scenario";
         if (!o.screenshot.empty()) return "--script takes its pictures with its screenshot command; drop --screenshot";
     }
+    if (!o.record.empty() && o.is_headless())
+        return "--record writes a run in the window as a scenario; a headless run is one already (--script)";
     if (o.soak && (o.autoplay || o.nights || !o.script.empty() || !o.map.empty()))
         return "--soak plays nights of its own; it runs without --autoplay, --nights, --script and --map";
     if (o.nights && (o.frames || !o.screen.empty() || o.trace || o.prefs_path))
@@ -271,6 +276,8 @@ std::string help_text() {
            "    --jobs N                worker processes (default: one a core)\n"
            "  --soak N              N nights in one engine with stray input mixed in; checks that positions\n"
            "                        stay finite, no object outlives its screen and memory stays flat\n"
+           "  --record FILE.scn     write the run in the window as a scenario that replays it (--script):\n"
+           "                        the seed, the stored settings, every input and every frame's time step\n"
            "  --window WxH          the window's size (default 1280x720), also of screenshots\n"
            "  --fullscreen          start in full screen (F11 switches)\n"
            "  --no-vsync            do not wait for the screen's refresh (for measuring)\n"

@@ -34,6 +34,7 @@ struct Options {
     std::string capture_map;                // --nights: PNG of where the bear caught the player
     int jobs = 0;                           // --nights: worker processes; 0: one a core
     std::optional<int> soak;                // nights of the soak
+    std::string record;                     // --record FILE.scn: the windowed run as a scenario
     std::string screenshot;    // PNG file
     std::optional<double> at;  // seconds
     std::string map;           // PNG file

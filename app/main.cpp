@@ -16,6 +16,7 @@
 #include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/frame_stats.h"
+#include "app/recorder.h"
 #include "app/scenario.h"
 #include "app/scenario_runner.h"
 #include "app/settings_file.h"
@@ -179,7 +180,8 @@ int main(int argc, char** argv) {
                   << " with seed " << config.seed << " instead (drive the game with --script FILE, "
                   << "watch it with --trace -)\n";
 
-    std::ofstream trace_file;  // outlives the engine, which traces its last flush
+    std::ofstream trace_file;   // outlives the engine, which traces its last flush
+    std::ofstream record_file;  // outlives the recorder
     engine::Engine engine(config);
     if (o.trace) {
         if (*o.trace == "-") {
@@ -228,6 +230,15 @@ int main(int argc, char** argv) {
     }
 
     const std::string first_screen = o.screen.empty() ? game::screen::intro : o.screen;
+    std::optional<app::Recorder> recorder;
+    if (!o.record.empty()) {
+        record_file.open(o.record, std::ios::binary | std::ios::trunc);
+        if (!record_file) {
+            std::cerr << "nighthouse: --record: cannot write \"" << o.record << "\"\n";
+            return 2;
+        }
+        recorder.emplace(engine, record_file, first_screen);
+    }
     if (o.autoplay) return finish_recording(engine, app::run_autoplay(engine, o, first_screen));
     if (scenario) {
         app::RunnerOptions runner{o.fps, first_screen, {}};

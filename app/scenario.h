@@ -69,6 +69,10 @@ struct SetPlatform { engine::Platform platform; };
 struct Start { std::string screen; };
 struct Wait { double seconds; };
 struct Frames { std::int64_t count; };
+struct Step { double seconds; };                           // one frame of that length
+struct Mouse { engine::PointerEvent::Kind kind; engine::Vec2 at; };  // the mouse's pointer (-1)
+struct Motion { engine::Vec2 delta; };                     // the locked mouse's motion
+struct Pad { engine::GamepadAxis axis; float value; };
 struct Press { std::string object; };
 struct Tap { engine::Vec2 at; };
 struct Touch { engine::PointerEvent::Kind kind; int finger; engine::Vec2 at; };
@@ -106,7 +110,7 @@ using Action =
                  cmd::Set, cmd::Place, cmd::Mark, cmd::Goto, cmd::AdsMode, cmd::AdLoad, cmd::AdFail, cmd::AdReward,
                  cmd::AdClose, cmd::Watch, cmd::Print, cmd::ExpectScreen, cmd::ExpectCompare, cmd::ExpectActive,
                  cmd::ExpectPrefs, cmd::ExpectNoPrefs, cmd::ExpectLog, cmd::ExpectNear, cmd::ExpectTravelled,
-                 cmd::Screenshot>;
+                 cmd::Screenshot, cmd::Step, cmd::Mouse, cmd::Motion, cmd::Pad>;
 
 struct Command {
     int line = 0;

@@ -166,7 +166,8 @@ public:
         for (const Command& c : scenario.commands) {
             if (std::holds_alternative<cmd::Start>(c.action)) started_ = true;
             if (started_ || std::holds_alternative<cmd::Wait>(c.action) ||
-                std::holds_alternative<cmd::Frames>(c.action) || std::holds_alternative<cmd::Goto>(c.action))
+                std::holds_alternative<cmd::Frames>(c.action) || std::holds_alternative<cmd::Goto>(c.action) ||
+                std::holds_alternative<cmd::Step>(c.action))
                 break;
         }
     }
@@ -202,7 +203,11 @@ public:
     void operator()(const cmd::Frames& c) {
         for (std::int64_t i = 0; i < c.count; ++i) frame();
     }
+    void operator()(const cmd::Step& c) { frame(c.seconds); }
     void operator()(const cmd::Press& c);
+    void operator()(const cmd::Mouse& c) { engine_.input.push_pointer({c.kind, -1, c.at}); }
+    void operator()(const cmd::Motion& c) { engine_.input.push_mouse_motion(c.delta); }
+    void operator()(const cmd::Pad& c) { engine_.input.push_gamepad_axis(c.axis, c.value); }
     void operator()(const cmd::Tap& c) { click(c.at); }
     void operator()(const cmd::Touch& c) {
         engine_.input.push_pointer({c.kind, c.finger, c.at});
@@ -301,8 +306,9 @@ private:
         if (!engine_.open_screen_now(options_.first_screen, &error)) bad(error);
     }
 
-    void frame() {
-        engine_.run_frame(frame_time_);
+    void frame() { frame(frame_time_); }
+    void frame(double seconds) {
+        engine_.run_frame(seconds);
         for (const engine::PointerEvent& e : after_next_frame_) engine_.input.push_pointer(e);
         after_next_frame_.clear();
         if (!engine_.fatal_error().empty()) bad(engine_.fatal_error());

@@ -43,6 +43,8 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithWhatIsWrong) {
         {{"--difficulty", "hard"}, "--difficulty is the built-in player's; add --autoplay"},
         {{"--autoplay", "--difficulty", "brutal"}, "--difficulty: \"brutal\" is not a difficulty"},
         {{"--soak", "10", "--nights", "2"}, "--soak plays nights of its own"},
+        {{"--record", "run.scn", "--headless"}, "--record writes a run in the window as a scenario"},
+        {{"--record", "run.scn", "--script", "a.scn"}, "--record writes a run in the window as a scenario"},
         {{"--screenshot", "a.png"}, "--screenshot needs --at S"},
         {{"--at", "3"}, "--at needs --screenshot FILE"},
         {{"--screenshot", "a.png", "--at", "1", "--script", "a.scn"}, "--script takes its pictures with its screenshot"},
