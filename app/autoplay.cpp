@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 
@@ -11,6 +12,7 @@
 #include "bot/soak.h"
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
+#include "engine/input/input.h"
 #include "tools/house_map.h"
 
 namespace app {
@@ -27,6 +29,24 @@ std::string game_line(const bot::GameRecord& g) {
                 engine::Trace::json_number(n.seconds) + " s";
     if (!ends.empty()) out += " (" + ends + ")";
     return out;
+}
+
+// What a person does on purpose: a press (a finger, a mouse button, a key), the mouse moved while
+// locked, a stick pushed. A window's own bookkeeping (the mouse passing over it, the releases on
+// losing focus) is not taken for a person.
+bool is_intent(const engine::PushedInput& input) {
+    using K = engine::PushedInput::Kind;
+    switch (input.kind) {
+        case K::key:
+            return input.down;
+        case K::pointer:
+            return input.pointer.kind == engine::PointerEvent::Kind::down;
+        case K::mouse_motion:
+            return glm::length(input.motion) > 2.0f;
+        case K::gamepad_axis:
+            return std::abs(input.value) > 0.3f;
+    }
+    return false;
 }
 
 }  // namespace
@@ -50,6 +70,40 @@ int run_autoplay(engine::Engine& engine, const Options& o, const std::string& fi
     }
     std::cout << game_line(record) << "\n";
     return 0;
+}
+
+int run_autoplay_window(engine::Engine& engine, engine::Display& display, const Options& o, WindowRunOptions run) {
+    bot::Bot player(o.difficulty ? o.difficulty : 2);
+    bool playing = true, pushing = false;
+    // The player's own pushes come while it decides; any other push is a person's.
+    auto heard_before = engine.input.on_push;
+    engine.input.on_push = [&, heard_before](const engine::PushedInput& input) {
+        if (heard_before) heard_before(input);
+        if (!pushing && playing && is_intent(input)) {
+            playing = false;
+            player.let_go(engine);
+            engine.log.write("autoplay: a real input took the game back");
+        }
+    };
+    const auto caller_before = run.before_frame, caller_after = run.after_frame;
+    run.before_frame = [&, caller_before](engine::Engine& e) {
+        if (caller_before) caller_before(e);
+        if (!playing) return;
+        pushing = true;
+        player.before_frame(e);
+        pushing = false;
+    };
+    run.after_frame = [&, caller_after](engine::Engine& e) {
+        if (playing) {
+            pushing = true;
+            player.after_frame(e);
+            pushing = false;
+        }
+        if (caller_after) caller_after(e);
+    };
+    const int status = run_window(engine, display, run);
+    engine.input.on_push = heard_before;
+    return status;
 }
 
 int run_nights(const Options& o, const std::string& content_dir, const engine::AdSimulation& ads) {

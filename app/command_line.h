@@ -47,10 +47,11 @@ struct Options {
     bool vsync = true;
     bool stats = false;        // print frame and drawing figures at exit
 
-    // --script, --map, --autoplay, --nights, --soak, --render-clip and --screenshot run without a
-    // visible window (a screenshot draws its frame offscreen).
+    // --script, --map, --nights, --soak, --render-clip and --screenshot run without a visible
+    // window (a screenshot draws its frame offscreen); --autoplay plays in the window unless
+    // --headless is given.
     bool is_headless() const {
-        return headless || !script.empty() || !map.empty() || autoplay || nights || soak || !screenshot.empty() ||
+        return headless || !script.empty() || !map.empty() || nights || soak || !screenshot.empty() ||
                !render_clip.empty();
     }
 };

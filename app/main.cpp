@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         }
         recorder.emplace(engine, record_file, first_screen);
     }
-    if (o.autoplay) return finish_recording(engine, app::run_autoplay(engine, o, first_screen));
+    if (o.autoplay && !windowed) return finish_recording(engine, app::run_autoplay(engine, o, first_screen));
     if (scenario) {
         app::RunnerOptions runner{o.fps, first_screen, {}};
         if (display)
@@ -263,7 +263,8 @@ int main(int argc, char** argv) {
     app::FrameStats stats;
     int status = 0;
     if (windowed) {
-        status = app::run_window(engine, *display, {o.seconds, o.stats ? &stats : nullptr});
+        const app::WindowRunOptions run{o.seconds, o.stats ? &stats : nullptr, {}, {}};
+        status = o.autoplay ? app::run_autoplay_window(engine, *display, o, run) : app::run_window(engine, *display, run);
     } else {
         // Headless timing: fixed frames. A screenshot runs as a `wait` to its second would.
         const double run_seconds = o.screenshot.empty() ? seconds : *o.at;

@@ -46,6 +46,10 @@ void Bot::after_frame(engine::Engine& engine) {
     if (screen_ == "mang" && marker_) night_.after_frame(engine);
 }
 
+void Bot::let_go(engine::Engine& engine) {
+    if (screen_ == "mang" && marker_) night_.let_go(engine);
+}
+
 void Bot::on_screen(engine::Engine& engine) {
     marker_ = engine.scene()->objects().front().get();
     screen_ = engine.screen();

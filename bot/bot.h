@@ -35,6 +35,8 @@ public:
 
     void before_frame(engine::Engine& engine);
     void after_frame(engine::Engine& engine);
+    // Lets go of the joystick and of any finger still down, and plays no more this night.
+    void let_go(engine::Engine& engine);
 
     // The difficulty the next game is chosen with.
     void set_difficulty(int difficulty) { difficulty_ = difficulty; }

@@ -284,6 +284,12 @@ void NightPlayer::before_frame(engine::Engine& engine) {
     steer_walk();
 }
 
+void NightPlayer::let_go(engine::Engine& engine) {
+    engine_ = &engine;
+    stop_walking();
+    mode_ = Mode::out;
+}
+
 void NightPlayer::after_frame(engine::Engine& engine) {
     senses_.update(engine);
     if (steered_) driver_.observe();

@@ -50,6 +50,8 @@ public:
     void begin(engine::Engine& engine, Memory& memory);
     void before_frame(engine::Engine& engine);
     void after_frame(engine::Engine& engine);
+    // Lets go of the stick and any finger, and plays no more this night.
+    void let_go(engine::Engine& engine);
     const Stats& stats() const { return stats_; }
     const Senses& senses() const { return senses_; }
     const char* mode_text() const { return mode_name(mode_); }

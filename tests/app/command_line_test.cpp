@@ -139,7 +139,6 @@ TEST(CommandLine, TheBuiltInPlayersOptions) {
         r = parse({"--autoplay", "--difficulty", word});
         ASSERT_TRUE(r.ok()) << r.error;
         EXPECT_EQ(r.options.difficulty, difficulty) << word;
-        EXPECT_TRUE(r.options.is_headless());
     }
     r = parse({"--soak", "50", "--seed", "3"});
     ASSERT_TRUE(r.ok()) << r.error;
@@ -152,7 +151,8 @@ TEST(CommandLine, WhatRunsWithoutAWindow) {
         bool headless;
     };
     for (const Case& c : {Case{{}, false}, Case{{"--map", "house.png"}, true}, Case{{"--nights", "3"}, true},
-                          Case{{"--autoplay"}, true}, Case{{"--soak", "5"}, true},
+                          Case{{"--autoplay"}, false}, Case{{"--autoplay", "--headless"}, true},
+                          Case{{"--soak", "5"}, true},
                           Case{{"--screenshot", "a.png", "--at", "2"}, true}}) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         app::CommandLine r = parse(c.args);

@@ -1,14 +1,16 @@
-// Replays: a run in the window, with touches sent through the window's own event queue and
-// frames of uneven length as the real clock gives them, is written as a scenario by the
-// recorder; replayed headless by the scenario runner it writes the very same trace and ends in
-// the very same state.
+// Runs in the window: a run with touches sent through the window's own event queue and frames of
+// uneven length as the real clock gives them is written as a scenario by the recorder, and
+// replayed headless by the scenario runner it writes the very same trace and ends in the very
+// same state; the built-in player plays in the window until a person touches it.
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "app/autoplay.h"
 #include "app/recorder.h"
 #include "app/scenario.h"
 #include "app/scenario_runner.h"
@@ -110,6 +112,41 @@ TEST(Replay, ARunInTheWindowReplaysHeadlessFrameForFrame) {
     EXPECT_EQ(replayed.turn, recorded.turn);
     EXPECT_EQ(replayed.screen, recorded.screen);
     EXPECT_EQ(replayed.clock, recorded.clock);
+    game::shared::reset_shared_state();
+}
+
+}  // namespace
+
+namespace {
+
+// The built-in player in the window: it passes the menu on its own, and a person's touch takes
+// the game back at once, so the tutorial it had reached is where the run stays.
+TEST(AutoplayInTheWindow, PlaysUntilAPersonTouchesTheScreen) {
+    game::register_all(engine::registry());
+    std::string why;
+    std::unique_ptr<engine::Display> display = engine::Display::open({.width = 640, .height = 360, .visible = false}, why);
+    ASSERT_TRUE(display) << why;
+    game::shared::reset_shared_state();
+    engine::Engine e(quiet(7));
+    std::string error;
+    ASSERT_TRUE(e.open_screen_now("avascene", &error)) << error;
+    app::Options options;
+    app::WindowRunOptions run;
+    run.seconds = 3.0;
+    bool touched = false;
+    std::string screen_when_touched;
+    run.before_frame = [&](engine::Engine& engine) {
+        if (touched || engine.time.now() < 1.0) return;
+        touched = true;
+        screen_when_touched = engine.screen();
+        display->send_touch(engine::Display::Touch::down, 9, 0.05f, 0.05f);
+        display->send_touch(engine::Display::Touch::up, 9, 0.05f, 0.05f);
+    };
+    ASSERT_EQ(app::run_autoplay_window(e, *display, options, run), 0);
+    EXPECT_EQ(screen_when_touched, "opetustseen") << "the player pressed play on its own";
+    EXPECT_EQ(e.screen(), "opetustseen") << "and pressed nothing after the touch";
+    const auto& lines = e.log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "autoplay: a real input took the game back"), lines.end());
     game::shared::reset_shared_state();
 }
 
