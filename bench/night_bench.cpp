@@ -65,26 +65,17 @@ void BM_Night(benchmark::State& state) {
 }
 BENCHMARK(BM_Night)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-class ResultReporter : public benchmark::ConsoleReporter {
-public:
-    ResultReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || totals.nights == 0) continue;
-            if (totals.unfinished > 0) ++bench_support::failures;
-            std::printf("RESULT workload=night nights=%d game_seconds=%.0f realtime_factor=%.0f per_frame_us=%.1f check=%s\n",
-                        totals.nights, totals.game_seconds, totals.game_seconds / totals.wall_seconds,
-                        1e6 * totals.wall_seconds / static_cast<double>(totals.frames),
-                        totals.unfinished == 0 ? "ok" : "failed");
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    ResultReporter reporter;
+    bench_support::ResultReporter reporter([](const benchmark::BenchmarkReporter::Run&) {
+        if (totals.nights == 0) return;
+        if (totals.unfinished > 0) ++bench_support::failures;
+        std::printf("RESULT workload=night nights=%d game_seconds=%.0f realtime_factor=%.0f per_frame_us=%.1f check=%s\n",
+                    totals.nights, totals.game_seconds, totals.game_seconds / totals.wall_seconds,
+                    1e6 * totals.wall_seconds / static_cast<double>(totals.frames),
+                    totals.unfinished == 0 ? "ok" : "failed");
+    });
     bench_support::run(argc, argv, reporter);
     return bench_support::failures == 0 ? 0 : 1;
 }

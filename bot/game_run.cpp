@@ -101,15 +101,20 @@ GameRecord play_game(engine::Engine& engine, Bot& player, const GameOptions& opt
     return watcher.record();
 }
 
-GameRecord play_game(const GameOptions& options) {
-    game::shared::reset_shared_state();
+engine::EngineConfig game_engine_config(std::uint32_t seed, const std::string& content_dir,
+                                        const engine::AdSimulation& ads) {
     engine::EngineConfig config;
     config.headless = true;
-    config.content_dir = options.content_dir;
-    config.seed = options.seed;
-    config.ads = options.ads;
+    config.content_dir = content_dir;
+    config.seed = seed;
+    config.ads = ads;
     config.echo_log = false;
-    engine::Engine engine(config);
+    return config;
+}
+
+GameRecord play_game(const GameOptions& options) {
+    game::shared::reset_shared_state();
+    engine::Engine engine(game_engine_config(options.seed, options.content_dir, options.ads));
     GameRecord record;
     std::string error;
     if (!engine.open_screen_now(game::screen::intro, &error)) {

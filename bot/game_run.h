@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/ads/ads.h"
+#include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 
 namespace engine {
-class Engine;
 class Object;
 }  // namespace engine
 
@@ -78,6 +78,10 @@ struct GameOptions {
     std::string content_dir;           // empty: the source tree's content/
     engine::AdSimulation ads;
 };
+
+// The engine a game of the built-in player runs in: headless, quiet (its log kept in memory).
+engine::EngineConfig game_engine_config(std::uint32_t seed, const std::string& content_dir,
+                                        const engine::AdSimulation& ads);
 
 // Plays one game on `engine` from its current screen with `player` until it is over or
 // `give_up_seconds` of game time have passed.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bot/bot.h"
+#include "bot/game_run.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
@@ -43,13 +44,7 @@ public:
 
     SoakResult run(std::ostream* progress) {
         game::shared::reset_shared_state();
-        engine::EngineConfig config;
-        config.headless = true;
-        config.content_dir = options_.content_dir;
-        config.seed = options_.seed;
-        config.ads = options_.ads;
-        config.echo_log = false;
-        engine::Engine engine(config);
+        engine::Engine engine(game_engine_config(options_.seed, options_.content_dir, options_.ads));
         engine.on_screen_loaded = [&](engine::Scene& scene) { loaded(engine, scene); };
         std::string error;
         if (!engine.open_screen_now(game::screen::intro, &error)) {
