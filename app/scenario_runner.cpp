@@ -334,12 +334,16 @@ private:
 
     engine::Object* find(const std::string& name) const {
         engine::Scene* s = engine_.scene();
-        if (!s) return nullptr;
-        return name.find('/') != std::string::npos ? s->find_path(name) : s->find(name);
+        return s ? s->find_named(name) : nullptr;
     }
     std::string no_object(const std::string& name) const {
-        return engine_.screen().empty() ? "no screen is loaded"
-                                        : "no object named " + json_text(name) + " on screen " + engine_.screen();
+        if (!engine_.scene() || engine_.screen().empty()) return "no screen is loaded";
+        std::string ambiguous;
+        engine_.scene()->find_named(name, &ambiguous);
+        if (!ambiguous.empty())
+            return "the name " + json_text(name) + " stands for several objects on screen " + engine_.screen() + " (" +
+                   ambiguous + "); write its path";
+        return "no object named " + json_text(name) + " on screen " + engine_.screen();
     }
     engine::Object& object_or_fail(const std::string& name) const {
         engine::Object* o = find(name);
