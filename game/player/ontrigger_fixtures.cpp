@@ -81,7 +81,7 @@ void ontrigger::haamrigateed() {
     shared::ontrigger.kaspulkees = false;
     set_kinematic(pulk, false);
     hide(haamrigatoo);
-    engine::prefs().set_int(key_kaspulkees, 1);
+    store(key::kaspulkees, 1);
 }
 
 // Lights: out for the rest of the day.

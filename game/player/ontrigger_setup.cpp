@@ -100,8 +100,8 @@ void ontrigger::awake() {
     auto& s = shared::ontrigger;
 
     if (auto* bear2 = component_on<engine::AudioSource>(bearaudiosource2)) bear2->set_enabled(true);
-    engine::listener().volume = engine::prefs().get_float(key_volume, volume_default);
-    int ismaskon = engine::prefs().get_int(key_ismaskon, ismaskon_default);
+    engine::listener().volume = stored(key::volume);
+    int ismaskon = stored(key::ismaskon);
     if (ismaskon == 1)
         show(mask);
     else if (ismaskon == 0)

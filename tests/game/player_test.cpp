@@ -219,6 +219,8 @@ TEST_F(Player, DragTurnsTheBodyAndTiltsTheCamera) {
         {"scene sensitivities", R"(, "XSensitivity": 1, "YSensitivity": 0.5)", -1, {10, 10}, 10, 5},
         {"stored default keeps them", "", 0.175f, {10, 10}, 20, 20},
         {"stored sensitivity doubled", "", 0.35f, {10, 10}, 40, 40},
+        {"stored past the slider's end reads as its end, 1", "", 1e7f, {7, 7}, 80, 80},
+        {"stored below the slider's start reads as its start, 0.05", "", 0.001f, {35, 35}, 20, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,8 +269,10 @@ TEST_F(Player, TiltNeverPassesTheLimits) {
 
 TEST_F(Player, FastSwipePastTheLimitStaysAtIt) {
     // From the upper limit, 45 px more (90 degrees) would read as a half turn and 90 px as
-    // 270 degrees, which the limit's angle sees as looking down.
-    for (float swipe : {-45.0f, -90.0f, -200.0f}) {
+    // 270 degrees, which the limit's angle sees as looking down. The largest drags take no
+    // longer than the small ones (applied in steps of 45 degrees they once took seconds), and
+    // one whose tilt overflows a float still ends at the limit.
+    for (float swipe : {-45.0f, -90.0f, -200.0f, -1e10f, -3e38f}) {
         SCOPED_TRACE(swipe);
         open();
         drag({0, -45});
@@ -278,6 +282,19 @@ TEST_F(Player, FastSwipePastTheLimitStaysAtIt) {
         EXPECT_GT(camera().forward().y, 0.99f);
         drag({0, 30});
         EXPECT_NEAR(tilt(), -30.0f, 1e-3f) << "and comes back down at once";
+    }
+}
+
+TEST_F(Player, HugeTurnsLeaveTheBodyUprightAndFacingSomewhere) {
+    for (float swipe : {1e10f, -3e38f}) {
+        SCOPED_TRACE(swipe);
+        open();
+        drag({swipe, 0});
+        const engine::Quat q = player().rotation();
+        ASSERT_TRUE(std::isfinite(q.w) && std::isfinite(q.y)) << "a finite rotation";
+        EXPECT_NEAR(player().forward().y, 0.0f, 1e-5f) << "turned about the up axis only";
+        drag({10, 0});
+        EXPECT_TRUE(std::isfinite(yaw())) << "and it still turns";
     }
 }
 

@@ -287,13 +287,39 @@ TEST_F(Screens, StoredVolumeReachesTheListenerOnScreensThatApplyIt) {
                           Case{"voitnud", true}, Case{"studio", false}, Case{"intro", false},
                           Case{"difficultyscene", false}, Case{"settings", false}, Case{"countdown", false}}) {
         SCOPED_TRACE(c.screen);
-        for (std::optional<float> stored : {std::optional<float>(0.3f), std::optional<float>()}) {
+        struct Stored {
+            std::optional<float> value;
+            float heard;  // a stored value is read within the slider's range, 0 to 1
+        };
+        for (const Stored& stored : {Stored{0.3f, 0.3f}, Stored{std::nullopt, 1.0f}, Stored{40.0f, 1.0f},
+                                     Stored{-2.0f, 0.0f}}) {
             engine.prefs.clear();
-            if (stored) engine.prefs.set_float("volume", *stored);
+            if (stored.value) engine.prefs.set_float("volume", *stored.value);
             engine.listener.volume = 0.9f;
             open_and_start(c.screen);
-            EXPECT_FLOAT_EQ(engine.listener.volume, c.applies ? stored.value_or(1.0f) : 0.9f);
+            EXPECT_FLOAT_EQ(engine.listener.volume, c.applies ? stored.heard : 0.9f);
         }
+    }
+}
+
+// Stored floats are read within the range of the sliders that set them: each slider spans
+// exactly its key's range.
+TEST_F(Screens, EverySliderOfAStoredFloatSpansItsKeysRange) {
+    struct Case {
+        const char* screen;
+        const char* slider;
+        game::key::FloatKey key;
+    };
+    for (const Case& c : {Case{"difficultyscene", "sensitivity", game::key::sensitivity},
+                          Case{"difficultyscene", "volume", game::key::volume},
+                          Case{"settings", "sensitivity", game::key::sensitivity},
+                          Case{"settings", "volume", game::key::volume}}) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.slider);
+        open(c.screen);
+        const engine::Slider* slider = object(c.slider).get_component<engine::Slider>();
+        ASSERT_NE(slider, nullptr);
+        EXPECT_FLOAT_EQ(slider->min_value, c.key.min);
+        EXPECT_FLOAT_EQ(slider->max_value, c.key.max);
     }
 }
 
