@@ -64,6 +64,8 @@ nh_exit_status(bad_scenario_line 2 "tests/app/fixtures/bad_line.scn:3: unknown c
 nh_exit_status(missing_scenario 2 "tests/app/fixtures/none.scn: cannot read the scenario"
                --script tests/app/fixtures/none.scn)
 nh_exit_status(bad_command_line 2 "nighthouse: --fps: \"0\" is not" --fps 0)
+nh_exit_status(run_past_a_year 2 "nighthouse: --seconds: \"1e18\" is not a number of seconds from 0 to a year"
+               --headless --seconds 1e18)
 nh_exit_status(map_written 0 "" --map ${CMAKE_BINARY_DIR}/house_map.png)
 nh_exit_status(map_unwritable 2 "map: cannot write \"tests/app/fixtures/none/house.png\"" --map tests/app/fixtures/none/house.png)
 nh_exit_status(unknown_first_screen 2 "nighthouse: --screen: no screen named \"nosuch\"; known screens: avascene," --headless --frames 1 --screen nosuch)
