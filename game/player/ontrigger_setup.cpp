@@ -1,7 +1,8 @@
 // The night's setup: the scene fields, the creation step and the start step.
 //
 // Creation (awake, when the game screen is created): stored volume and mask, the first-day
-// reset, the fresh state of the night and the bear's agent tuned to the chosen difficulty.
+// reset, the fresh state of the night (the player free, not hidden) and the bear's agent tuned
+// to the chosen difficulty.
 // Start (before the first frame): walking speed, the bear's walking sound, the "kood" object,
 // the flashlight's light off, and every context button hidden and bound to its handler.
 
@@ -118,6 +119,10 @@ void ontrigger::awake() {
     if (s.mitmespaev == 1 || s.mitmespaev == 2) reset_progress();
 
     onmanginud = false;
+    // The player starts the night free: hiding is shared state and outlives the screen, so a
+    // night that ended with the player hidden would start them under a bed or in the box.
+    s.peidab = false;
+    s.kasvoodiall = 0;
     s.canmove = true;
     asikatte = 0;
     s.onkaes = false;
