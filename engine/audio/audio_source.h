@@ -14,7 +14,7 @@ public:
     std::string clip;                // name of a clip the program synthesises
     float length = 1.0f;             // seconds the clip lasts (a looping clip never ends)
     bool loop = false;
-    bool play_on_awake = false;
+    bool play_on_awake = false;      // plays whenever it comes on: created, shown or enabled again
     float volume = 1.0f;
 
     void play();                     // from the start, also when already playing
@@ -23,7 +23,7 @@ public:
     bool mute() const { return mute_; }
     void set_mute(bool mute);
 
-    void awake() override;
+    void on_enable() override;
     void update() override;
     void on_disable() override;
 

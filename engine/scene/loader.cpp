@@ -98,10 +98,17 @@ public:
         if (t == cd.end() || !t->is_string()) fail(&o, "components", "a component without a \"type\"");
         const ComponentType* type = registry().find(t->get<std::string>());
         if (!type) fail(&o, "component \"" + t->get<std::string>() + "\"", "unknown component type");
-        for (auto it = cd.begin(); it != cd.end(); ++it)
-            if (it.key() != "type" && !type->find_field(it.key()))
-                fail(&o, "component " + type->name + ", field \"" + it.key() + "\"",
-                     "unknown field; " + type->name + " has " + field_list(*type));
+        for (auto it = cd.begin(); it != cd.end(); ++it) {
+            if (it.key() == "type" || type->find_field(it.key())) continue;
+            if (it.key() == "enabled") {
+                if (!it->is_boolean())
+                    fail(&o, "component " + type->name + ", key \"enabled\"",
+                         "expected true or false, found " + detail::describe(*it));
+                continue;
+            }
+            fail(&o, "component " + type->name + ", field \"" + it.key() + "\"",
+                 "unknown field; " + type->name + " has " + field_list(*type) + " (and enabled)");
+        }
         auto component = type->create();
         component->set_type(type);
         Component& c = o.add_component(std::move(component));
@@ -120,6 +127,10 @@ public:
             for (auto it = p.description->begin(); it != p.description->end(); ++it) {
                 if (it.key() == "type") continue;
                 const FieldInfo* f = p.type->find_field(it.key());
+                if (!f) {  // "enabled", checked by add_component
+                    p.component->set_enabled(it->get<bool>());
+                    continue;
+                }
                 try {
                     f->load(*p.component, it.value(), resolver);
                 } catch (SceneError& e) {

@@ -41,7 +41,10 @@ set(NH_SCENARIOS
   item_spots
   door_and_items_edges
   dropped_key_draws_bear
-  patrol)
+  patrol
+  laser_burn
+  bear_second_sound
+  escape_bear_within_reach)
 foreach(name ${NH_SCENARIOS})
   add_test(NAME scenario.${name}
            COMMAND $<TARGET_FILE:nighthouse> --script tests/scenarios/${name}.scn

@@ -88,6 +88,8 @@ TEST_F(Loader, RefusesABadFileSayingWhatAndWhere) {
          R"(scene "bad.json", object "a", component "Nope": unknown component type)"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "sped": 1}]}]})",
          R"(scene "bad.json", object "a", component Probe, field "sped": unknown field)"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "enabled": "no"}]}]})",
+         R"(scene "bad.json", object "a", component Probe, key "enabled": expected true or false, found the text "no")"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "speed": "fast"}]}]})",
          R"(scene "bad.json", object "a", component Probe, field "speed": expected a number, found the text "fast")"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": 1.5}]}]})",
