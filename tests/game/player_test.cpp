@@ -174,6 +174,30 @@ TEST_F(Player, DragAreaReportsTheMoveOfThePressingFingerEachFrame) {
     EXPECT_TRUE(near(area().TouchDist, {0, 0})) << "released: no drag, so the view stops";
 }
 
+// Two fingers on the glass at once: one holds the joystick forward while the other drags the
+// view; each control follows its own finger in the same frames.
+TEST_F(Player, TwoFingersWalkAndLookAtOnce) {
+    open();
+    const Vec2 stick = engine::screen_rect(object("joystick")).center();
+    const Vec3 from = player().position();
+    pointer(PointerEvent::Kind::down, 0, stick);
+    pointer(PointerEvent::Kind::move, 0, stick + Vec2{0, -100});
+    pointer(PointerEvent::Kind::down, 1, {1400, 500});
+    frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        pointer(PointerEvent::Kind::move, 1, {1400.0f + 3.0f * static_cast<float>(i), 500});
+        frames(1);
+    }
+    EXPECT_NEAR(yaw(), 60.0f, 1e-3f) << "30 px of the second finger, 2 degrees a pixel";
+    EXPECT_EQ(area().PointerId, 1);
+    const Vec3 walked = player().position() - from;
+    EXPECT_GT(glm::length(walked), 0.3f) << "the first finger walks meanwhile";
+    EXPECT_NEAR(player().position().y, from.y, 1e-3f);
+    pointer(PointerEvent::Kind::up, 1, {1430, 500});
+    pointer(PointerEvent::Kind::up, 0, stick + Vec2{0, -100});
+    frames(1);
+}
+
 TEST_F(Player, PointerIdThatIsNoTouchIndexReadsTheMouse) {
     struct Case {
         const char* what;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -574,6 +575,22 @@ TEST_F(Screens, SettingsBackButtonStoresBothSlidersAndTheBackKeyStoresNothing) {
     }
 }
 
+// The settings screen goes back on a fresh press of the back key only: a key already held when
+// the screen opened (the press that came from another screen) does not take it back.
+TEST_F(Screens, SettingsBackKeyNeedsAFreshPressNotAHeldKey) {
+    open_and_start("studio");
+    hold_key("escape");
+    frames(1);
+    open_and_start("settings");
+    frames(30);
+    EXPECT_EQ(engine.screen(), "settings") << "held since before the screen opened";
+    engine.input.push_key("escape", false);
+    frames(1);
+    hold_key("escape");
+    frames(1);
+    EXPECT_EQ(engine.screen(), "avascene");
+}
+
 TEST_F(Screens, SettingsToggleStoresZeroWhenSwitchedOn) {
     open_and_start("settings");
     ASSERT_TRUE(toggle("ismaskon").is_on());
@@ -584,6 +601,21 @@ TEST_F(Screens, SettingsToggleStoresZeroWhenSwitchedOn) {
 }
 
 // --- Day screen ---------------------------------------------------------------------------
+
+// The day screen asks for each kind of advert with that kind's own unit id.
+TEST_F(Screens, DayScreenRequestsEachAdvertWithItsOwnUnit) {
+    game::GameSettings s;
+    s.interstitial_unit = "unit-for-interstitials";
+    s.rewarded_unit = "unit-for-rewarded";
+    game::set_game_settings(s);
+    std::ostringstream trace;
+    engine.trace.open(&trace);
+    open_day(6.0f);
+    const std::string t = trace.str();
+    for (const char* request : {R"("kind":"interstitial","what":"requested","unit":"unit-for-interstitials")",
+                                R"("kind":"rewarded","what":"requested","unit":"unit-for-rewarded")"})
+        EXPECT_NE(t.find(request), std::string::npos) << request << " in\n" << t;
+}
 
 TEST_F(Screens, OrdinaryDayShowsTheCounterAndStartsTheNextNightAfter5s) {
     for (float day : {1.0f, 2.0f, 5.0f}) {

@@ -76,3 +76,14 @@ nh_exit_status(headless_run 0 "" --headless --frames 3)
 nh_exit_status(missing_settings 2 "settings: tests/app/fixtures/broken_content/settings.json: cannot be read"
                --headless --frames 1)
 set_tests_properties(program.missing_settings PROPERTIES ENVIRONMENT NH_CONTENT_DIR=tests/app/fixtures/broken_content)
+
+# The settings store named by --prefs is the one the run reads and writes back at exit; a run
+# without --seed uses seed 1.
+add_test(NAME program.prefs_file_read_and_saved_at_exit
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nighthouse> -DDIR=${CMAKE_BINARY_DIR}/prefs_file_test
+                 -P ${CMAKE_SOURCE_DIR}/tests/app/prefs_file.cmake
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+add_test(NAME program.default_seed_is_one
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nighthouse> -DDIR=${CMAKE_BINARY_DIR}/default_seed_test
+                 -P ${CMAKE_SOURCE_DIR}/tests/app/default_seed.cmake
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
