@@ -342,6 +342,7 @@ const std::vector<std::pair<std::string, Syntax>>& syntax() {
           },
           1, std::numeric_limits<std::size_t>::max()}},
         {"expect", {"expect ...", parse_expect, 2, 6}},
+        {"screenshot", {"screenshot FILE", [](const Args& a) -> Action { return cmd::Screenshot{a[0]}; }, 1, 1}},
     };
     return table;
 }
@@ -443,6 +444,8 @@ bool parse_var(const std::string& word, Var& var, std::string& error) {
         {"ads.rewarded.shows", K::ads_rewarded_shows},
         {"links.opened", K::links_opened},
         {"links.last", K::links_last},
+        {"caption", K::caption},
+        {"advert", K::advert},
     };
     var = Var{};
     var.text = word;
@@ -517,6 +520,11 @@ ParsedScenario load_scenario_file(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return parse_scenario(text.str(), path);
+}
+
+bool takes_screenshots(const Scenario& scenario) {
+    return std::any_of(scenario.commands.begin(), scenario.commands.end(),
+                       [](const Command& c) { return std::holds_alternative<cmd::Screenshot>(c.action); });
 }
 
 }  // namespace app

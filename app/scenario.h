@@ -31,6 +31,10 @@ struct Word {
 // What a VAR names. Fixed names first; then Class#field (a field of the one live instance of
 // a script); then a dotted name, which is a shared variable when one is registered under the
 // whole name and otherwise NAME.property of a scene object (split at the last dot).
+//
+// Fixed names besides those of SCENARIOS.md: `caption`, the caption bar's line as the player
+// would read it ("" while no cue is captioned or captions are off), and `advert`, the advert
+// panel's text ("Advert: Ends in 3 s"; "" while no advert covers the screen).
 struct Var {
     enum class Kind {
         screen,
@@ -45,6 +49,8 @@ struct Var {
         ads_rewarded_shows,
         links_opened,
         links_last,
+        caption,
+        advert,
         field,   // left#right
         dotted,  // left.right
     };
@@ -90,6 +96,7 @@ struct ExpectNoPrefs { std::string key; };
 struct ExpectLog { std::string text; bool present; };
 struct ExpectNear { std::string object; engine::Vec3 point; double distance; };
 struct ExpectTravelled { std::string object; Op op; double distance; };
+struct Screenshot { std::string file; };                  // the current frame as PNG
 }  // namespace cmd
 // clang-format on
 
@@ -98,7 +105,8 @@ using Action =
                  cmd::Press, cmd::Tap, cmd::Touch, cmd::Stick, cmd::Look, cmd::Key, cmd::SetSlider, cmd::SetToggle,
                  cmd::Set, cmd::Place, cmd::Mark, cmd::Goto, cmd::AdsMode, cmd::AdLoad, cmd::AdFail, cmd::AdReward,
                  cmd::AdClose, cmd::Watch, cmd::Print, cmd::ExpectScreen, cmd::ExpectCompare, cmd::ExpectActive,
-                 cmd::ExpectPrefs, cmd::ExpectNoPrefs, cmd::ExpectLog, cmd::ExpectNear, cmd::ExpectTravelled>;
+                 cmd::ExpectPrefs, cmd::ExpectNoPrefs, cmd::ExpectLog, cmd::ExpectNear, cmd::ExpectTravelled,
+                 cmd::Screenshot>;
 
 struct Command {
     int line = 0;
@@ -121,6 +129,10 @@ struct ParsedScenario {
 ParsedScenario parse_scenario(const std::string& text, const std::string& file);
 // Reads and parses a file ("FILE: cannot read the scenario" when it cannot be read).
 ParsedScenario load_scenario_file(const std::string& path);
+
+// True when the scenario takes pictures (a `screenshot` command): the program then opens a
+// hidden display before it runs.
+bool takes_screenshots(const Scenario& scenario);
 
 // Splits one line into words (quotes removed); the comment is dropped. False with `error`
 // for an unterminated quote or a quote inside a word.

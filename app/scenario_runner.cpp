@@ -237,6 +237,11 @@ public:
             failed(current_->source + ": the NavAgent of " + c.object + " found no navigation mesh near " +
                    vec_text(c.position));
     }
+    void operator()(const cmd::Screenshot& c) {
+        if (!options_.screenshot) bad("screenshot: this run has no display to draw with");
+        std::string error;
+        if (!options_.screenshot(c.file, error)) bad(error);
+    }
     void operator()(const cmd::Mark& c) { marks_[c.object] = object_or_fail(c.object).position(); }
     void operator()(const cmd::Goto& c);
     void operator()(const cmd::AdsMode& c) { engine_.ads.manual = c.manual; }
@@ -480,6 +485,7 @@ Control& Runner::reachable(const std::string& name, const char* kind) {
     engine::Object& o = object_or_fail(name);
     const std::string& line = current_->source;
     if (!o.is_active()) failed(line + ": " + name + " is inactive");
+    if (engine_.ads.is_showing()) failed(line + ": " + name + " is covered by the advert panel");
     auto* control = o.get_component<Control>();
     if (!control) failed(line + ": " + name + " has no " + kind);
     if (!control->enabled()) failed(line + ": the " + kind + " of " + name + " is disabled");
@@ -614,6 +620,15 @@ Reading Runner::read(const Var& v) {
             return Reading::of(engine_.links.opened() - links_start_);
         case K::links_last:
             return Reading::of_text(engine_.links.opened() > links_start_ ? engine_.links.last() : std::string());
+        case K::caption:
+            return Reading::of_text(engine_.overlay.caption);
+        case K::advert: {
+            const engine::OverlayPanel& panel = engine_.overlay.advert;
+            if (!panel.shown) return Reading::of_text("");
+            std::string body = panel.body;
+            std::replace(body.begin(), body.end(), '\n', ' ');
+            return Reading::of_text(panel.title + ": " + body);
+        }
         case K::field: {
             Instance i = instance(v);
             if (!i.component) return Reading::missing(i.missing);

@@ -116,6 +116,7 @@ LoadedSettings parse_settings(const std::string& text, const std::string& file) 
         read_section(root, "ads",
                      {{"interstitial_unit", text_into(s.game.interstitial_unit)},
                       {"rewarded_unit", text_into(s.game.rewarded_unit)},
+                      {"rewarded_offer", text_into(s.game.rewarded_offer)},
                       {"test_interstitial_unit", text_into(s.game.test_interstitial_unit)},
                       {"fill", flag_into(s.ads.fill)},
                       {"load_delay", seconds_into(s.ads.load_delay)},

@@ -33,6 +33,7 @@ struct AdProvider::Slot {
     State change_to = State::idle;
     double change_at = 0;
     bool rewarded = false;     // this show has earned its reward
+    double shown_at = 0;
 };
 
 struct AdProvider::Event {
@@ -164,6 +165,7 @@ void AdProvider::show(Advert& ad) {
     ++(s->kind == AdKind::interstitial ? counts_.interstitial_shows : counts_.rewarded_shows);
     trace(kind_name(s->kind), "shown");
     s->state = State::shown;
+    s->shown_at = now();
     if (manual) return;
     const double due = now() + simulation_.show_length;
     if (s->kind == AdKind::rewarded) {
@@ -174,6 +176,16 @@ void AdProvider::show(Advert& ad) {
     s->has_change = true;
     s->change_to = State::closed;
     s->change_at = due;
+}
+
+std::optional<AdProvider::Showing> AdProvider::showing() const {
+    for (const std::unique_ptr<Slot>& s : slots_) {
+        if (state_of(*s) != State::shown) continue;
+        Showing shown{s->kind, now() - s->shown_at, simulation_.show_length, nullptr};
+        if (s->kind == AdKind::rewarded) shown.offer = &static_cast<const RewardedAd*>(s->ad)->offer;
+        return shown;
+    }
+    return std::nullopt;
 }
 
 bool AdProvider::is_showing() const {

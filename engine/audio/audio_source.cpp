@@ -1,5 +1,6 @@
 #include "engine/audio/audio_source.h"
 
+#include "engine/audio/clip_bank.h"
 #include "engine/core/engine.h"
 
 namespace engine {
@@ -16,11 +17,17 @@ void AudioSource::on_enable() {
     if (play_on_awake) play();
 }
 
+float AudioSource::length() const {
+    const ClipRecipe* recipe = current().audio.clips().find(clip);
+    return recipe ? recipe->length : 0.0f;
+}
+
 void AudioSource::play() {
     // A disabled source, or one on an inactive object, cannot play.
     if (!is_active_and_enabled()) return;
     playing_ = true;
-    ends_at_ = current().time.now() + length;
+    ++plays_;
+    ends_at_ = current().time.now() + length();
     trace("play");
 }
 

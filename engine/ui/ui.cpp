@@ -114,8 +114,8 @@ void UiSystem::dispatch(Scene& scene, const std::vector<PointerEvent>& events) {
     for (auto& change : changes) change();
     for (const PointerEvent& e : events) {
         if (e.kind == PointerEvent::Kind::down) {
-            Object* w = hit_widget(scene, e.position);
             std::erase_if(presses_, [&](const Press& p) { return p.pointer_id == e.pointer_id; });
+            Object* w = covered ? nullptr : hit_widget(scene, e.position);
             if (!w) continue;
             presses_.push_back({e.pointer_id, w->id()});
             if (auto* area = w->get_component<PointerArea>(); area && area->enabled()) area->on_pointer_down.invoke(e);
@@ -130,6 +130,7 @@ void UiSystem::dispatch(Scene& scene, const std::vector<PointerEvent>& events) {
         if (press == presses_.end()) continue;
         Object* w = detail::object_table().find(press->widget);
         if (e.kind == PointerEvent::Kind::move) {
+            if (covered) continue;
             if (w && w->is_active())
                 if (auto* area = w->get_component<PointerArea>(); area && area->enabled()) area->on_pointer_move.invoke(e);
             if (w && w->is_active())
@@ -143,7 +144,7 @@ void UiSystem::dispatch(Scene& scene, const std::vector<PointerEvent>& events) {
         presses_.erase(press);
         if (!w) continue;
         if (auto* area = w->get_component<PointerArea>(); area && area->enabled()) area->on_pointer_up.invoke(e);
-        if (!w->is_active() || hit_widget(scene, e.position) != w) continue;
+        if (covered || !w->is_active() || hit_widget(scene, e.position) != w) continue;
         if (auto* b = w->get_component<Button>(); b && b->enabled() && b->interactable) {
             b->on_click.invoke();
             if (auto* sb = w->get_component<ScreenButton>(); sb && sb->enabled()) current().request_screen(sb->screen);

@@ -138,6 +138,11 @@ public:
     // Ends presses (the screen changed).
     void reset() { presses_.clear(); }
 
+    // A panel of the program covers the screen (an advert): while set, a press lands on the
+    // panel and reaches no widget, and the release of a press begun before it ends that press
+    // (a pointer area hears the release) without a click.
+    bool covered = false;
+
     // Changes a tool makes as the user would (the scenario runner's slider and toggle): run at
     // the start of the next dispatch, at the frame's input step, where a real drag's change
     // events fire. A change may queue another; that one waits for the next frame.

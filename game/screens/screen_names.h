@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"

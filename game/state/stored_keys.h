@@ -6,6 +6,8 @@
 // a store edited by hand, or damaged in a way that still parses, may hold any finite float
 // (a sensitivity of 1e7 would turn the view by millions of degrees a pixel).
 
+#include "engine/audio/audio_system.h"
+
 namespace game::key {
 
 struct FloatKey {
@@ -23,6 +25,7 @@ inline constexpr FloatKey volume{"volume", 1.0f, 0.0f, 1.0f};                // 
 inline constexpr FloatKey sensitivity{"sensitivity", 0.175f, 0.05f, 1.0f};   // the look's sensitivity sliders
 inline constexpr IntKey ismaskon{"ismaskon", 0};                             // 1 mask shown, 0 hidden, else as built
 inline constexpr IntKey kaspulkees{"kaspulkees", 0};                         // 1: the stick has been knocked out
+inline constexpr IntKey captions{engine::captions_setting, 0};               // 1: the caption bar names the sounds
 // Only ever cleared; nothing reads them back.
 inline constexpr IntKey lukkonpeal{"lukkonpeal", 0};
 inline constexpr IntKey tuledpolevad{"tuledpolevad", 0};

@@ -241,6 +241,22 @@ TEST_F(ScenarioRun, PressFailsOnAButtonTheUserCannotReach) {
     }
 }
 
+// While an advert covers the screen, press cannot reach a button (a tap is sent and reaches
+// nothing), and `advert` reads the panel.
+TEST_F(ScenarioRun, PressFailsUnderTheAdvertPanelWhichAdvertReads) {
+    auto advert = engine.ads.create_interstitial("unit");
+    advert->request();
+    ASSERT_TRUE(engine.ads.manual_load(engine::AdKind::interstitial));
+    advert->show();
+    app::RunResult r = play("frames 1\nexpect advert == \"Advert: Ends in 5 s\"\ntap 460 540\nframes 1\n"
+                            "expect scenario_probe#clicks == 0\npress play\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, "probe.scn:6: press play: play is covered by the advert panel");
+    ASSERT_TRUE(engine.ads.manual_close(engine::AdKind::interstitial));
+    r = play("frames 1\nexpect advert == \"\"\npress play\nframes 1\nexpect scenario_probe#clicks == 1\n");
+    EXPECT_EQ(r.status, 0) << r.message;
+}
+
 TEST_F(ScenarioRun, AFailedExpectationNamesItsLineAndWhatWasFound) {
     app::RunResult r = play(
         "press play\n"

@@ -591,13 +591,43 @@ TEST_F(Screens, SettingsBackKeyNeedsAFreshPressNotAHeldKey) {
     EXPECT_EQ(engine.screen(), "avascene");
 }
 
-TEST_F(Screens, SettingsToggleStoresZeroWhenSwitchedOn) {
+// Each toggle of the settings screen stores its state at every change: the mask's inverted (on
+// means a clear view, stored 0), the captions' as it reads (on: 1), each starting from the store.
+TEST_F(Screens, SettingsTogglesStoreEachChange) {
+    struct Case {
+        const char* toggle;
+        std::optional<int> stored;
+        bool starts_on;
+        int first, second;                 // stored after the first press, after the second
+    };
+    for (const Case& c : {Case{"ismaskon", std::nullopt, true, 1, 0}, Case{"captions", std::nullopt, false, 1, 0},
+                          Case{"captions", 1, true, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.toggle << " stored " << c.stored.value_or(-1));
+        engine.prefs.clear();
+        if (c.stored) engine.prefs.set_int(c.toggle, *c.stored);
+        open_and_start("settings");
+        ASSERT_EQ(toggle(c.toggle).is_on(), c.starts_on);
+        press(c.toggle);
+        EXPECT_EQ(engine.prefs.get_int(c.toggle, -1), c.first);
+        press(c.toggle);
+        EXPECT_EQ(engine.prefs.get_int(c.toggle, -1), c.second);
+    }
+}
+
+// The settings screen's volume slider does not reach the listener: the stored volume takes
+// effect at the next screen that applies it, and leaving by the back key stores nothing.
+TEST_F(Screens, SettingsVolumeSliderReachesTheListenerOnlyThroughTheStore) {
+    engine.prefs.set_float("volume", 0.8f);
     open_and_start("settings");
-    ASSERT_TRUE(toggle("ismaskon").is_on());
-    press("ismaskon");
-    EXPECT_EQ(engine.prefs.get_int("ismaskon", -1), 1);
-    press("ismaskon");
-    EXPECT_EQ(engine.prefs.get_int("ismaskon", -1), 0);
+    engine.listener.volume = 0.8f;
+    slide("volume", 0.25f);
+    EXPECT_FLOAT_EQ(engine.listener.volume, 0.8f);
+    EXPECT_FLOAT_EQ(engine.prefs.get_float("volume", -1), 0.8f);
+    hold_key("escape");
+    frames(2);
+    engine.input.push_key("escape", false);
+    ASSERT_EQ(engine.screen(), "avascene");
+    EXPECT_FLOAT_EQ(engine.listener.volume, 0.8f);
 }
 
 // --- Day screen ---------------------------------------------------------------------------
@@ -729,6 +759,52 @@ TEST_F(Screens, DaySixNoAdvertButtonClearsTheStoredProgressAndReturnsToTheDiffic
     EXPECT_FALSE(shared::ontrigger.kaspulkees);
     EXPECT_FALSE(shared::ontrigger.lukkonpeal);
     engine.prefs.on_write = nullptr;
+}
+
+// While an advert shows, its panel covers the day screen with a countdown of its length (the
+// rewarded one says what it gives), and a tap on the button beneath reaches nothing: not one
+// that starts under the panel, nor one begun before it and let go under it.
+TEST_F(Screens, TheAdvertPanelCountsDownAndTakesThePressesMeantForTheScreenBeneath) {
+    open_day(6);
+    const engine::Vec2 no_thanks = engine::screen_rect(object("noAdButton")).center();
+    EXPECT_FALSE(engine.overlay.advert.shown);
+    ASSERT_TRUE(engine.ads.manual_load(AdKind::rewarded));
+    engine.input.push_pointer({PointerEvent::Kind::down, 1, no_thanks});
+    press("bagaClick");
+    ASSERT_EQ(ads().rewarded_shows, 1);
+    const engine::OverlayPanel& panel = engine.overlay.advert;
+    EXPECT_TRUE(panel.shown);
+    EXPECT_EQ(panel.title, "Advert");
+    EXPECT_EQ(panel.body, "Watch to the end for one more night\nEnds in 5 s");
+
+    engine.input.push_pointer({PointerEvent::Kind::up, 1, no_thanks});
+    engine.input.push_pointer({PointerEvent::Kind::down, 0, no_thanks});
+    engine.input.push_pointer({PointerEvent::Kind::up, 0, no_thanks});
+    frames(2 * 60);
+    EXPECT_EQ(engine.screen(), "surnud");
+    EXPECT_EQ(engine.prefs.find("kaspulkees"), std::nullopt) << "the progress was cleared";
+    EXPECT_EQ(shared::ontrigger.mitmespaev, 6.0f);
+    EXPECT_EQ(panel.body, "Watch to the end for one more night\nEnds in 3 s");
+
+    // Closed without the reward: the panel goes, and the same tap now reaches the button.
+    ASSERT_TRUE(engine.ads.manual_close(AdKind::rewarded));
+    frames(1);
+    EXPECT_FALSE(panel.shown);
+    EXPECT_EQ(panel.body, "");
+    press("noAdButton");
+    frames(1);
+    EXPECT_EQ(engine.screen(), "difficultyscene");
+}
+
+TEST_F(Screens, TheInterstitialsPanelCountsDownItsLength) {
+    open_day(2);
+    ASSERT_TRUE(engine.ads.manual_load(AdKind::interstitial));
+    frames(1);
+    ASSERT_EQ(ads().interstitial_shows, 1);
+    frames(1);
+    EXPECT_TRUE(engine.overlay.advert.shown);
+    EXPECT_EQ(engine.overlay.advert.title, "Advert");
+    EXPECT_EQ(engine.overlay.advert.body, "Ends in 5 s");
 }
 
 TEST_F(Screens, DaySevenEndsTheGameAfter5sWithTheStoredProgressCleared) {

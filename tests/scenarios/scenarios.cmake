@@ -13,6 +13,7 @@ set(NH_SCENARIOS
   chain_day1_to_mang
   countdown_to_tutorial
   day1_interstitial_failure
+  day6_advert_panel
   day6_close_without_reward
   day6_no_advert
   day6_offer_reward
@@ -76,6 +77,25 @@ nh_exit_status(headless_run 0 "" --headless --frames 3)
 nh_exit_status(missing_settings 2 "settings: tests/app/fixtures/broken_content/settings.json: cannot be read"
                --headless --frames 1)
 set_tests_properties(program.missing_settings PROPERTIES ENVIRONMENT NH_CONTENT_DIR=tests/app/fixtures/broken_content)
+nh_exit_status(record_audio_written 0 "" --headless --frames 30 --screen mang --record-audio ${CMAKE_BINARY_DIR}/night.wav)
+nh_exit_status(record_audio_unwritable 2 "audio: cannot write the recording to \"tests/app/fixtures/none/night.wav\""
+               --headless --frames 1 --record-audio tests/app/fixtures/none/night.wav)
+nh_exit_status(render_clip_written 0 "" --render-clip karu_sammud ${CMAKE_BINARY_DIR}/karu_sammud.wav)
+nh_exit_status(render_clip_unknown 2 "nighthouse: --render-clip: no clip named \"karu\"; known clips: asi_kukub,"
+               --render-clip karu ${CMAKE_BINARY_DIR}/karu.wav)
+nh_exit_status(missing_clips 2 "nighthouse: audio: \"tests/app/fixtures/no_clips_content/audio/clips.json\": cannot be read"
+               --headless --frames 1)
+set_tests_properties(program.missing_clips PROPERTIES ENVIRONMENT NH_CONTENT_DIR=tests/app/fixtures/no_clips_content)
+
+# Pictures: drawn offscreen under SDL's offscreen driver, with no desktop needed.
+nh_exit_status(screenshot_written 0 "" --screen mang --screenshot ${CMAKE_BINARY_DIR}/screenshot_house.png --at 0.5)
+nh_exit_status(screenshot_missing_folder 2 "nighthouse: --screenshot: the folder of \"tests/app/fixtures/none/house.png\" does not exist"
+               --screenshot tests/app/fixtures/none/house.png --at 1)
+add_test(NAME scenario.screenshot_menu
+         COMMAND $<TARGET_FILE:nighthouse> --script tests/scenarios/screenshot_menu.scn
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(program.screenshot_written program.screenshot_missing_folder scenario.screenshot_menu
+                     PROPERTIES LABELS window ENVIRONMENT SDL_VIDEODRIVER=offscreen)
 
 # The settings store named by --prefs is the one the run reads and writes back at exit; a run
 # without --seed uses seed 1.

@@ -136,9 +136,9 @@ TEST_F(StateComponents, RenderComponentsFromTheSceneFile) {
 // and show objects whose looping sounds they only mute and unmute (a laser trap's floor).
 TEST_F(StateComponents, APlayOnAwakeSourcePlaysWheneverItComesOnAgain) {
     load(R"({"objects": [
-      {"name": "hum", "components": [{"type": "AudioSource", "clip": "hum", "loop": true, "play_on_awake": true}]},
-      {"name": "quiet", "components": [{"type": "AudioSource", "clip": "hum", "loop": true}]},
-      {"name": "later", "components": [{"type": "AudioSource", "clip": "hum", "play_on_awake": true, "enabled": false}]}]})");
+      {"name": "hum", "components": [{"type": "AudioSource", "clip": "laser_hum", "loop": true, "play_on_awake": true}]},
+      {"name": "quiet", "components": [{"type": "AudioSource", "clip": "laser_hum", "loop": true}]},
+      {"name": "later", "components": [{"type": "AudioSource", "clip": "laser_hum", "play_on_awake": true, "enabled": false}]}]})");
     auto& hum = *object("hum").get_component<engine::AudioSource>();
     auto& quiet = *object("quiet").get_component<engine::AudioSource>();
     auto& later = *object("later").get_component<engine::AudioSource>();
