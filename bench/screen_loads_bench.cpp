@@ -59,29 +59,18 @@ void BM_ScreenLoads(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenLoads)->Iterations(1)->Unit(benchmark::kSecond);
 
-class ResultReporter : public benchmark::ConsoleReporter {
-public:
-    ResultReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            auto at = [&](const char* k) {
-                auto it = r.counters.find(k);
-                return it == r.counters.end() ? 0.0 : double(it->second);
-            };
-            std::printf(
-                "RESULT workload=screen_loads loads=%d peak_rss_mb_after_50=%.1f peak_rss_mb_after_500=%.1f "
-                "growth_percent=%.1f check=ok\n",
-                loads, at("after_50_mb"), at("after_500_mb"), at("growth_percent"));
-        }
-    }
-};
+void print_result(const benchmark::BenchmarkReporter::Run& r) {
+    using bench_support::counter;
+    std::printf(
+        "RESULT workload=screen_loads loads=%d peak_rss_mb_after_50=%.1f peak_rss_mb_after_500=%.1f "
+        "growth_percent=%.1f check=ok\n",
+        loads, counter(r, "after_50_mb"), counter(r, "after_500_mb"), counter(r, "growth_percent"));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ResultReporter reporter;
+    bench_support::ResultReporter reporter(print_result);
     bench_support::run(argc, argv, reporter);
     return bench_support::failures == 0 ? 0 : 1;
 }
