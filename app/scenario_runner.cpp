@@ -301,7 +301,8 @@ private:
         double total = 0.0;
         for (const Command& c : scenario_.commands) {
             if (const auto* w = std::get_if<cmd::Wait>(&c.action)) total += w->seconds;
-            if (const auto* f = std::get_if<cmd::Frames>(&c.action)) total += static_cast<double>(f->count) * frame_time_;
+            if (const auto* f = std::get_if<cmd::Frames>(&c.action))
+                total += static_cast<double>(f->count) * frame_time_;
             if (const auto* g = std::get_if<cmd::Goto>(&c.action)) total += g->timeout;
             if (total > max_run_seconds)
                 return {2, scenario_.file + ":" + std::to_string(c.line) + ": " + c.source +
