@@ -118,8 +118,8 @@ bool write_value(const Writer& write, const Word& value) {
     return write(engine::ToolValue(value.text));
 }
 
-const char* const properties[] = {"active", "x",       "y",    "z",       "text",      "value",
-                                  "on",     "playing", "mute", "enabled", "kinematic", "trigger"};
+const char* const properties[] = {"active", "x",    "y",       "z",    "yaw",     "pitch",     "text",
+                                  "value",  "on",   "playing", "mute", "enabled", "kinematic", "trigger"};
 
 bool is_property(const std::string& name) {
     for (const char* p : properties)
@@ -560,6 +560,11 @@ Reading Runner::read_property(const std::string& name, const std::string& proper
     if (property == "x") return Reading::of(o->position().x);
     if (property == "y") return Reading::of(o->position().y);
     if (property == "z") return Reading::of(o->position().z);
+    if (property == "yaw" || property == "pitch") {
+        engine::Vec3 e = engine::to_euler_degrees(o->rotation());
+        float a = property == "yaw" ? e.y : e.x;
+        return Reading::of(std::remainder(a, 360.0f));
+    }
     if (property == "text") {
         auto* t = o->get_component_in_children<engine::Text>();
         return t ? Reading::of_text(t->text) : lacks("Text");

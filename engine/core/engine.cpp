@@ -118,11 +118,11 @@ bool Engine::load_into_new_scene(const std::string& screen_name, const std::stri
 
 void Engine::run_frame(double delta) {
     time.begin_frame(delta);
-    input.begin_frame();
+    input.begin_frame(delta);
     ui.covered = ads.is_showing();
     Scene* s = scene_.get();
     if (s) {
-        ui.dispatch(*s, input.pointer_events());
+        ui.dispatch(*s, input);
         s->end_step();
     }
     ads.deliver_events();

@@ -60,7 +60,7 @@ void FirstPersonLook::LookRotation(engine::Object& character, engine::Object* ca
 
 void FirstPersonLook::UpdateCursorLock() {
     if (!lockCursor) return;
-    const engine::Input& in = engine::input();
+    engine::Input& in = engine::input();
     if (in.is_android()) return;
     if (in.was_key_released("escape")) {
         m_cursorIsLocked = false;
@@ -68,6 +68,7 @@ void FirstPersonLook::UpdateCursorLock() {
     }
     for (const engine::PointerEvent& e : in.pointer_events())
         if (e.pointer_id == -1 && e.kind == engine::PointerEvent::Kind::up) m_cursorIsLocked = true;
+    if (m_cursorIsLocked) in.request_cursor_lock();
 }
 
 engine::Quat FirstPersonLook::ClampRotationAroundXAxis(engine::Quat q, float minimum, float maximum) {

@@ -44,7 +44,9 @@ public:
     // One frame of the look rule; `frame_time` in seconds paces the smoothing. `camera` may be
     // null (the body still turns).
     void LookRotation(engine::Object& character, engine::Object* camera, float frame_time);
-    // Desktop only: releasing Escape frees the cursor, a left click locks it again.
+    // Desktop only: releasing Escape frees the cursor, a left click locks it again. While
+    // locked, it asks the input for the lock each frame (the window then hides the cursor and
+    // turns its motion into look motion).
     void UpdateCursorLock();
     bool IsCursorLocked() const { return lockCursor && m_cursorIsLocked; }   // locked means hidden
 

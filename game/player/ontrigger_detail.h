@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/physics/physics.h"
+#include "game/player/FirstPersonBody.h"
 #include "game/state/screens.h"
 #include "game/state/stored_keys.h"
 
@@ -86,6 +87,13 @@ inline engine::Component* find_by_type_in_children(const engine::Object& object,
     return nullptr;
 }
 
+// A first-person body on `object` turns towards its look's targets every frame; after the rules
+// turn the body or its camera, the targets take the new rotations, or the next frame would turn
+// the view back.
+inline void keep_view(engine::Object& object) {
+    if (auto* body = object.get_component<FirstPersonBody>()) body->mouseLook.Init(object, body->camera.get());
+}
+
 // Sets the world position, or both position and rotation, of a referenced object.
 inline void place(const engine::Ref<engine::Object>& ref, engine::Vec3 position) {
     if (engine::Object* o = ref.get()) o->set_position(position);
@@ -94,6 +102,7 @@ inline void place(const engine::Ref<engine::Object>& ref, engine::Vec3 position,
     if (engine::Object* o = ref.get()) {
         o->set_position(position);
         o->set_rotation(engine::from_euler_degrees(rotation_degrees));
+        keep_view(*o);
     }
 }
 

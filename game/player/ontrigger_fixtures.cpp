@@ -33,10 +33,16 @@ void ontrigger::roosteskastopens() {
     roosteskastis = 1;
 }
 
+// Out of the box the player faces along +x with the view tipped 4 degrees down. The tilt is
+// the camera's own, under the body's turn: as a world rotation it would face the view along +z
+// while the body walks along +x.
 void ontrigger::kastisees() {
     shared::ontrigger.peidab = false;
     place(pohimangija, {17.74f, 3.614f, -23.63f}, {0.0f, 90.0f, 0.0f});
-    if (engine::Object* camera = maincamera.get()) camera->set_rotation(engine::from_euler_degrees({4.0f, 0.0f, 0.0f}));
+    if (engine::Object* camera = maincamera.get()) {
+        camera->local_rotation = engine::from_euler_degrees({4.0f, 0.0f, 0.0f});
+        if (engine::Object* player = pohimangija.get()) keep_view(*player);
+    }
     hide(kastistvalja);
     set_kinematic(pohimangijabody, false);
     roosteskastis = 0;

@@ -9,6 +9,7 @@ set(NH_SCENARIOS
   goto_on_floor
   goto_other_floor
   place_turns_player
+  rusty_box_exit_view
   # the chain of screens
   chain_day1_to_mang
   countdown_to_tutorial
@@ -87,15 +88,18 @@ nh_exit_status(missing_clips 2 "nighthouse: audio: \"tests/app/fixtures/no_clips
                --headless --frames 1)
 set_tests_properties(program.missing_clips PROPERTIES ENVIRONMENT NH_CONTENT_DIR=tests/app/fixtures/no_clips_content)
 
-# Pictures: drawn offscreen under SDL's offscreen driver, with no desktop needed.
-nh_exit_status(screenshot_written 0 "" --screen mang --screenshot ${CMAKE_BINARY_DIR}/screenshot_house.png --at 0.5)
-nh_exit_status(screenshot_missing_folder 2 "nighthouse: --screenshot: the folder of \"tests/app/fixtures/none/house.png\" does not exist"
-               --screenshot tests/app/fixtures/none/house.png --at 1)
-add_test(NAME scenario.screenshot_menu
-         COMMAND $<TARGET_FILE:nighthouse> --script tests/scenarios/screenshot_menu.scn
-         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-set_tests_properties(program.screenshot_written program.screenshot_missing_folder scenario.screenshot_menu
-                     PROPERTIES LABELS window ENVIRONMENT SDL_VIDEODRIVER=offscreen)
+# Pictures: drawn offscreen under SDL's offscreen driver, with no desktop needed (builds with
+# a window only).
+if(NH_WINDOW)
+  nh_exit_status(screenshot_written 0 "" --screen mang --screenshot ${CMAKE_BINARY_DIR}/screenshot_house.png --at 0.5)
+  nh_exit_status(screenshot_missing_folder 2 "nighthouse: --screenshot: the folder of \"tests/app/fixtures/none/house.png\" does not exist"
+                 --screenshot tests/app/fixtures/none/house.png --at 1)
+  add_test(NAME scenario.screenshot_menu
+           COMMAND $<TARGET_FILE:nighthouse> --script tests/scenarios/screenshot_menu.scn
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(program.screenshot_written program.screenshot_missing_folder scenario.screenshot_menu
+                       PROPERTIES LABELS window ENVIRONMENT SDL_VIDEODRIVER=offscreen)
+endif()
 
 # The settings store named by --prefs is the one the run reads and writes back at exit; a run
 # without --seed uses seed 1.
