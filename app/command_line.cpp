@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/run_length.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -67,11 +69,11 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
         o.prefs_path = value;
     } else if (name == "--fps") {
         auto v = parse_whole<int>(value);
-        if (!v || *v < 1 || *v > 1000) return bad("a whole number of frames a second from 1 to 1000");
+        if (!v || *v < 1 || *v > max_fps) return bad("a whole number of frames a second from 1 to 1000");
         o.fps = *v;
     } else if (name == "--seconds") {
         auto v = parse_real(value);
-        if (!v || *v < 0) return bad("a number of seconds (0 or more)");
+        if (!v || *v < 0 || *v > max_run_seconds) return bad("a number of seconds from 0 to a year (31536000)");
         o.seconds = *v;
     } else if (name == "--frames") {
         auto v = parse_whole<std::int64_t>(value);
@@ -92,7 +94,7 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
             return bad("a platform; write linux or android");
     } else if (name == "--nights") {
         auto v = parse_whole<int>(value);
-        if (!v || *v < 1) return bad("a whole number of games (1 or more)");
+        if (!v || *v < 1 || *v > max_nights) return bad("a whole number of games from 1 to 10000");
         o.nights = *v;
     } else if (name == "--difficulty") {
         if (value == "easy" || value == "1") o.difficulty = 1;
@@ -114,14 +116,14 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
         o.record = value;
     } else if (name == "--soak") {
         auto v = parse_whole<int>(value);
-        if (!v || *v < 1) return bad("a whole number of nights (1 or more)");
+        if (!v || *v < 1 || *v > max_nights) return bad("a whole number of nights from 1 to 10000");
         o.soak = *v;
     } else if (name == "--screenshot") {
         if (value.empty()) return bad("a file name");
         o.screenshot = value;
     } else if (name == "--at") {
         auto v = parse_real(value);
-        if (!v || *v < 0) return bad("a number of seconds (0 or more)");
+        if (!v || *v < 0 || *v > max_run_seconds) return bad("a number of seconds from 0 to a year (31536000)");
         o.at = *v;
     } else if (name == "--map") {
         if (value.empty()) return bad("a file name");
@@ -142,6 +144,9 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
 // Rules between options, once every option has been read.
 std::string check_together(const Options& o) {
     if (o.seconds && o.frames) return "--seconds and --frames both set the run length; give one";
+    if (o.frames && static_cast<double>(*o.frames) > max_run_seconds * o.fps)
+        return "--frames: " + std::to_string(*o.frames) + " frames at " + std::to_string(o.fps) +
+               " a second run past a year of game time (31536000 s)";
     if (!o.script.empty()) {
         if (o.seconds || o.frames)
             return "--script runs as long as its scenario; --seconds and --frames are for runs without one";

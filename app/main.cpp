@@ -29,7 +29,7 @@
 #include "engine/scene/registry.h"
 #include "game/registry.h"
 #include "game/screens/game_settings.h"
-#include "game/screens/screen_names.h"
+#include "game/state/screens.h"
 #include "tools/house_map.h"
 
 namespace {

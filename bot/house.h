@@ -77,7 +77,8 @@ inline constexpr std::array<engine::Vec3, 8> aside = {{
 // The laser beams, each a trigger box that shows its mesh while it is lit.
 inline constexpr std::array<const char*, 4> beams = {"laser1_uks", "laser1_ruum", "laser2_koridor",
                                                      "laser2_magamistuba"};
-// The burning sounds of the two kinds of beam: unmuted while the player burns.
+// The names of the beams' burning sounds (each beam of the first kind has its own, the second
+// kind shares one): unmuted while the player burns.
 inline constexpr std::array<const char*, 2> burn_sounds = {"korbeb", "laser2korbeb"};
 
 // The player's reach: a sphere round a point 0.2 below the player's pivot. A thing nearer its

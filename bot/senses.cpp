@@ -29,10 +29,12 @@ void Senses::begin(engine::Scene& scene) {
     bear_object_ = scene.find(house::bear);
     joystick_ = scene.find(house::joystick);
     for (std::size_t i = 0; i < house::items.size(); ++i) items_[i] = scene.find(house::item_object(house::items[i]));
-    for (std::size_t i = 0; i < house::burn_sounds.size(); ++i) {
-        engine::Object* o = scene.find(house::burn_sounds[i]);
-        burn_sounds_[i] = o ? o->get_component<engine::AudioSource>() : nullptr;
-    }
+    // Every source of a burning sound: a beam may have its own, or share its kind's.
+    burn_sounds_.clear();
+    for (const auto& o : scene.objects())
+        for (const char* name : house::burn_sounds)
+            if (o->name() == name)
+                if (auto* source = o->get_component<engine::AudioSource>()) burn_sounds_.emplace_back(source);
     beams_.clear();
     for (const char* name : house::beams) {
         engine::Object* o = scene.find(name);

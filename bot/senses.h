@@ -75,7 +75,7 @@ private:
 
     engine::Ref<engine::Object> player_, camera_, bear_object_, joystick_;
     engine::Ref<engine::Object> items_[3];
-    engine::Ref<engine::AudioSource> burn_sounds_[2];
+    std::vector<engine::Ref<engine::AudioSource>> burn_sounds_;
     std::vector<BeamView> beams_;
     engine::Vec3 position_{0.0f}, facing_{0.0f, 0.0f, 1.0f};
     bool ready_ = false;

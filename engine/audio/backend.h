@@ -27,6 +27,9 @@ public:
     // Linear gains of the two channels, 0 or more; (0, 0) keeps the voice running silently.
     virtual void set_gains(int voice, float left, float right) = 0;
     virtual void set_master(float volume) = 0;
+    // The program's pause: a device holds every voice where it is until resumed. An offline
+    // mix needs nothing, since no game time passes while paused.
+    virtual void set_paused(bool paused) { (void)paused; }
 };
 
 // Headless: every call does nothing.

@@ -115,6 +115,12 @@ void DeviceBackend::set_master(float volume) {
     if (v != master_) Mix_MasterVolume(master_ = v);
 }
 
+void DeviceBackend::set_paused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    paused ? Mix_Pause(-1) : Mix_Resume(-1);
+}
+
 bool DeviceBackend::is_voice_playing(int voice) const { return voice < channels_ && Mix_Playing(voice) != 0; }
 
 int DeviceBackend::voice_volume(int voice) const { return voice < channels_ ? Mix_Volume(voice, -1) : 0; }

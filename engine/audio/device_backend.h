@@ -37,6 +37,7 @@ public:
     void stop(int voice) override;
     void set_gains(int voice, float left, float right) override;
     void set_master(float volume) override;
+    void set_paused(bool paused) override;
 
     // What the mixer holds for a voice, as read back from it (tests).
     bool is_voice_playing(int voice) const;
@@ -54,6 +55,7 @@ private:
     int rate_ = 0;
     int channels_ = 0;
     int master_ = -1;
+    bool paused_ = false;
     std::string driver_;
     std::vector<Applied> applied_;
     std::unordered_map<const Clip*, Mix_Chunk*> chunks_;

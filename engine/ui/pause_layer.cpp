@@ -23,6 +23,8 @@ bool PauseLayer::admit(bool press, Overlay& overlay) {
 }
 
 bool PauseLayer::run_frame(Engine& engine, double measured_delta) {
+    // The sound holds while paused too: loops stay where they were and go on with the game.
+    engine.audio.backend().set_paused(paused_);
     if (paused_) return false;
     engine.run_frame(just_resumed_ ? resume_frame_time : measured_delta);
     just_resumed_ = false;

@@ -9,7 +9,7 @@
 //   a press: tap, click, key        next frame runs  the press that resumed is held back
 //
 // While paused no frame runs at all, so no game time passes and nothing the game holds
-// changes. The first frame after resuming runs for `resume_frame_time`, not for the wall time
+// changes; the sound device holds every voice where it is. The first frame after resuming runs for `resume_frame_time`, not for the wall time
 // the pause lasted.
 
 #include "engine/ui/overlay.h"

@@ -25,6 +25,22 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithWhatIsWrong) {
         {{"--seconds", "nan"}, "--seconds: \"nan\" is not a number of seconds"},
         {{"--seconds", "-2"}, "--seconds: \"-2\" is not a number of seconds"},
         {{"--frames", "1.5"}, "--frames: \"1.5\" is not a whole number of frames"},
+        // Numbers past a year of game time, or with something after them, would run for ever
+        // or overflow the frame count.
+        {{"--seconds", "1e18"}, "--seconds: \"1e18\" is not a number of seconds from 0 to a year (31536000)"},
+        {{"--seconds", "31536000.5"}, "--seconds: \"31536000.5\" is not a number of seconds from 0 to a year"},
+        {{"--seconds", "inf"}, "--seconds: \"inf\" is not a number of seconds"},
+        {{"--seconds", "10s"}, "--seconds: \"10s\" is not a number of seconds"},
+        {{"--frames", "9223372036854775807"},
+         "--frames: 9223372036854775807 frames at 60 a second run past a year of game time"},
+        {{"--frames", "1892160001"}, "--frames: 1892160001 frames at 60 a second run past a year"},
+        {{"--frames", "99999999999999999999"}, "--frames: \"99999999999999999999\" is not a whole number"},
+        {{"--frames", "-1"}, "--frames: \"-1\" is not a whole number of frames"},
+        {{"--fps", "60.0"}, "--fps: \"60.0\" is not a whole number"},
+        {{"--seed", "7 "}, "--seed: \"7 \" is not a whole number"},
+        {{"--screenshot", "a.png", "--at", "1e9"}, "--at: \"1e9\" is not a number of seconds from 0 to a year"},
+        {{"--nights", "2147483647"}, "--nights: \"2147483647\" is not a whole number of games from 1 to 10000"},
+        {{"--soak", "20000"}, "--soak: \"20000\" is not a whole number of nights from 1 to 10000"},
         {{"--platform", "ios"}, "--platform: \"ios\" is not a platform; write linux or android"},
         {{"--headless", "--headless"}, "--headless is given twice"},
         {{"--fps", "30", "--fps=40"}, "--fps is given twice"},
@@ -92,6 +108,11 @@ TEST(CommandLine, ReadsEveryOptionIntoOptions) {
     EXPECT_TRUE(r.options.is_headless());
     EXPECT_EQ(r.options.seconds, 2.5);
     EXPECT_FALSE(r.options.frames);
+
+    // A year of game time is the longest run.
+    EXPECT_TRUE(parse({"--seconds", "31536000"}).ok());
+    EXPECT_TRUE(parse({"--frames", "1892160000"}).ok());
+    EXPECT_TRUE(parse({"--fps", "1000", "--frames", "31536000000"}).ok());
 
     r = parse({"--render-clip", "karu_sammud", "steps.wav"});
     ASSERT_TRUE(r.ok()) << r.error;

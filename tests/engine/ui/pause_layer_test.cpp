@@ -3,6 +3,7 @@
 // held back, and the first frame after it does not make up for the time away.
 
 #include "engine/input/input.h"
+#include "engine/audio/backend.h"
 #include "engine/ui/pause_layer.h"
 #include "support/engine_fixture.h"
 
@@ -94,6 +95,34 @@ TEST_F(Pause, LosingTheWindowReleasesWhatWasHeld) {
     EXPECT_FALSE(engine.input.is_mouse_held());
     for (const char* k : {"w", "d", "return"}) EXPECT_FALSE(engine.input.is_key_held(k)) << k;
     EXPECT_EQ(engine.input.movement_keys(), engine::Vec2(0.0f));
+}
+
+// The sound holds with the game: the backend is told on the first frame that does not run and
+// again on the first that does.
+struct CountingPauses : engine::AudioBackend {
+    int rate() const override { return 0; }
+    void play(int, const engine::Clip&, bool) override {}
+    void stop(int) override {}
+    void set_gains(int, float, float) override {}
+    void set_master(float) override {}
+    std::vector<bool>* calls = nullptr;
+    void set_paused(bool paused) override {
+        if (calls->empty() || calls->back() != paused) calls->push_back(paused);
+    }
+};
+
+TEST_F(Pause, TheSoundHoldsWhilePaused) {
+    std::vector<bool> calls;
+    auto backend = std::make_unique<CountingPauses>();
+    backend->calls = &calls;
+    engine.audio.use_backend(std::move(backend));
+    EXPECT_TRUE(frame());
+    layer.pause(engine.overlay);
+    EXPECT_FALSE(frame());
+    EXPECT_FALSE(frame());
+    layer.resume(engine.overlay);
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(calls, (std::vector<bool>{false, true, false}));
 }
 
 }  // namespace
