@@ -27,9 +27,6 @@ const char* item_name(Item item);    // "key", "flashlight", "hammer"
 inline constexpr const char* pick_up = "haameractive";
 inline constexpr const char* drop = "asimaha";
 
-// Where the stick bars the door while it holds.
-inline constexpr engine::Vec3 stick_in_place{4.89f, 5.751f, -15.09f};
-
 // A place to stand and the button that shows there.
 struct Stand {
     const char* what;

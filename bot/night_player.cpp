@@ -732,6 +732,7 @@ void NightPlayer::walk_to(Vec3 target) {
     if (frame_time <= 0.0) frame_time = 1.0 / 60.0;
     walking_ = driver_.begin(*engine_, rig_, target, frame_time, error_);
     walk_failed_ = !walking_;
+    if (walk_failed_) note("no walk: " + error_);
     route_at_ = -1e9;
     stuck_at_ = now();
     stuck_from_ = senses_.position();

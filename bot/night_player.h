@@ -13,9 +13,18 @@
 // Walks go through the scenario runner's goto driver (the stick and the look area only). Before
 // a lit beam the walk stops and waits until the beam has just gone dark.
 //
-// When the bear comes near (in sight or heard, on the same floor) or a beam has burnt the
-// player, it runs to the hiding place it can reach with the most time to spare before the
-// bear, hides, and comes out once the bear has not been perceived for a while. Once the
+// A night starts with a few seconds of listening where the player stands, off the bear's
+// rounds. While the bear is perceived the player forecasts its way: the place of its rounds its
+// walk points at and the next one after it, walked at the speed it has been seen to walk, and
+// trusted for a dozen seconds once out of sense. Every half second it asks whether the next
+// seconds of its own walk keep out of the bear's notice along that way (a box 4 m ahead of the
+// bear, 2 m behind, 3 m to each side, on its floor); if not, it stands aside in the nearest
+// room off the bear's rounds that stays clear, and goes on once the way is. When the bear comes
+// near all the same (in sight or heard, on its floor) or a beam has burnt the player (which
+// sends the bear), it stands aside, or, with the bear within a few metres, runs to the hiding
+// place that keeps clearest of the bear's way with the most time to spare, hides, and comes out
+// once the bear has not been perceived for a while. After a minute without a step done it
+// takes its chances. A body that catches on a step's edge backs off and goes on. Once the
 // joystick leaves the screen (the capture or the escape has begun) it lets go of everything.
 //
 // Progress that outlives a night (the padlock off, the stick out) is kept in Memory, which the
@@ -61,8 +70,6 @@ public:
         StepKind kind;
         house::Item item = house::Item::none;  // for pick
     };
-    // The plan from where it stands (for tests and the trace of a run).
-    const std::vector<Step>& plan() const { return plan_; }
 
 private:
     enum class Mode { work, aside, flee, hiding, hidden, leaving, out };
