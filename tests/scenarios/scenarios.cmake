@@ -119,4 +119,10 @@ add_test(NAME program.nights_report
          COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nighthouse> -DREPORT=${CMAKE_BINARY_DIR}/nights_report.json
                  -P ${CMAKE_SOURCE_DIR}/tests/bot/nights_report.cmake
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-add_test(NAME program.soak COMMAND $<TARGET_FILE:nighthouse> --soak 50 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+# Under the sanitizers (a debug build, many times slower) the soak is a short one.
+if(NH_SANITIZE)
+  set(nh_soak_nights 6)
+else()
+  set(nh_soak_nights 50)
+endif()
+add_test(NAME program.soak COMMAND $<TARGET_FILE:nighthouse> --soak ${nh_soak_nights} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
