@@ -1,5 +1,7 @@
 #include "app/scenario.h"
 
+#include "app/run_length.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -94,6 +96,13 @@ T whole(const std::string& word, const char* what) {
 double at_least_zero(const std::string& word, const char* what) {
     double v = number(word, what);
     if (v < 0) fail("\"" + word + "\" is negative (" + what + ")");
+    return v;
+}
+
+// A length of game time: from 0 to a year.
+double game_seconds(const std::string& word, const char* what) {
+    double v = at_least_zero(word, what);
+    if (v > max_run_seconds) fail("\"" + word + "\" is past a year of game time (" + what + "; at most 31536000)");
     return v;
 }
 
@@ -205,7 +214,7 @@ Action parse_goto(const Args& a) {
         fail("wrong number of words; write: goto NAME [TIMEOUT] or goto X Y Z [TIMEOUT]");
     }
     if (a.size() > timeout_at) {
-        g.timeout = number(a[timeout_at], "the timeout in seconds");
+        g.timeout = game_seconds(a[timeout_at], "the timeout in seconds");
         if (g.timeout <= 0) fail("the timeout must be more than 0 seconds");
     }
     return g;
@@ -239,13 +248,23 @@ const std::vector<std::pair<std::string, Syntax>>& syntax() {
           },
           1, 1}},
         {"start", {"start SCREEN", [](const Args& a) -> Action { return cmd::Start{a[0]}; }, 1, 1}},
-        {"wait", {"wait S", [](const Args& a) -> Action { return cmd::Wait{at_least_zero(a[0], "seconds")}; }, 1, 1}},
+        {"wait", {"wait S", [](const Args& a) -> Action { return cmd::Wait{game_seconds(a[0], "seconds")}; }, 1, 1}},
         {"frames",
          {"frames N",
           [](const Args& a) -> Action {
               auto n = whole<std::int64_t>(a[0], "the number of frames");
               if (n < 0) fail("the number of frames is negative");
+              if (static_cast<double>(n) > max_run_seconds * max_fps)
+                  fail("\"" + a[0] + "\" frames are past a year of game time at any frame rate");
               return cmd::Frames{n};
+          },
+          1, 1}},
+        {"step",
+         {"step S",
+          [](const Args& a) -> Action {
+              const double s = number(a[0], "the frame's seconds");
+              if (!(s >= 0.0 && s <= 1.0)) fail("a frame lasts from 0 to 1 second, not " + a[0]);
+              return cmd::Step{s};
           },
           1, 1}},
         {"press", {"press NAME", [](const Args& a) -> Action { return cmd::Press{a[0]}; }, 1, 1}},
@@ -264,6 +283,28 @@ const std::vector<std::pair<std::string, Syntax>>& syntax() {
               return cmd::Touch{kind, id, {real(a[2], "x in reference pixels"), real(a[3], "y in reference pixels")}};
           },
           4, 4}},
+        {"mouse",
+         {"mouse down|move|up X Y",
+          [](const Args& a) -> Action {
+              auto kind = choice<P>(a[0], {{"down", P::down}, {"move", P::move}, {"up", P::up}});
+              return cmd::Mouse{kind, {real(a[1], "x in reference pixels"), real(a[2], "y in reference pixels")}};
+          },
+          3, 3}},
+        {"motion",
+         {"motion DX DY",
+          [](const Args& a) -> Action {
+              return cmd::Motion{{real(a[0], "dx in canvas pixels"), real(a[1], "dy in canvas pixels")}};
+          },
+          2, 2}},
+        {"pad",
+         {"pad left_x|left_y|right_x|right_y VALUE",
+          [](const Args& a) -> Action {
+              using A = engine::GamepadAxis;
+              auto axis = choice<A>(
+                  a[0], {{"left_x", A::left_x}, {"left_y", A::left_y}, {"right_x", A::right_x}, {"right_y", A::right_y}});
+              return cmd::Pad{axis, real(a[1], "the stick's value")};
+          },
+          2, 2}},
         {"stick",
          {"stick X Y",
           [](const Args& a) -> Action {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/goto_driver.h"
+#include "app/run_length.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
@@ -166,12 +167,14 @@ public:
         for (const Command& c : scenario.commands) {
             if (std::holds_alternative<cmd::Start>(c.action)) started_ = true;
             if (started_ || std::holds_alternative<cmd::Wait>(c.action) ||
-                std::holds_alternative<cmd::Frames>(c.action) || std::holds_alternative<cmd::Goto>(c.action))
+                std::holds_alternative<cmd::Frames>(c.action) || std::holds_alternative<cmd::Goto>(c.action) ||
+                std::holds_alternative<cmd::Step>(c.action))
                 break;
         }
     }
 
     RunResult run() {
+        if (RunResult too_long = check_length(); too_long.status != 0) return too_long;
         for (const Command& c : scenario_.commands) {
             current_ = &c;
             try {
@@ -184,7 +187,7 @@ public:
         return {};
     }
 
-    // One function a command, in the order of the table in SCENARIOS.md.
+    // One function a command, in the order of the table in docs/scenarios.md.
     void operator()(const cmd::Seed& c) { engine_.random.seed(c.seed); }
     void operator()(const cmd::PrefsClear&) { engine_.prefs.clear(); }
     void operator()(const cmd::PrefsSet& c) {
@@ -202,7 +205,11 @@ public:
     void operator()(const cmd::Frames& c) {
         for (std::int64_t i = 0; i < c.count; ++i) frame();
     }
+    void operator()(const cmd::Step& c) { frame(c.seconds); }
     void operator()(const cmd::Press& c);
+    void operator()(const cmd::Mouse& c) { engine_.input.push_pointer({c.kind, -1, c.at}); }
+    void operator()(const cmd::Motion& c) { engine_.input.push_mouse_motion(c.delta); }
+    void operator()(const cmd::Pad& c) { engine_.input.push_gamepad_axis(c.axis, c.value); }
     void operator()(const cmd::Tap& c) { click(c.at); }
     void operator()(const cmd::Touch& c) {
         engine_.input.push_pointer({c.kind, c.finger, c.at});
@@ -293,6 +300,22 @@ private:
         std::string missing;  // why there is no single instance
     };
 
+    // The game time the scenario can take at most (its waits, frames and goto timeouts) stays
+    // within a year; past that it is refused before anything runs, at the line that passes it.
+    RunResult check_length() const {
+        double total = 0.0;
+        for (const Command& c : scenario_.commands) {
+            if (const auto* w = std::get_if<cmd::Wait>(&c.action)) total += w->seconds;
+            if (const auto* f = std::get_if<cmd::Frames>(&c.action))
+                total += static_cast<double>(f->count) * frame_time_;
+            if (const auto* g = std::get_if<cmd::Goto>(&c.action)) total += g->timeout;
+            if (total > max_run_seconds)
+                return {2, scenario_.file + ":" + std::to_string(c.line) + ": " + c.source +
+                               ": the scenario runs past a year of game time (31536000 s) here"};
+        }
+        return {};
+    }
+
     void ensure_screen() {
         if (started_) return;
         started_ = true;
@@ -301,8 +324,9 @@ private:
         if (!engine_.open_screen_now(options_.first_screen, &error)) bad(error);
     }
 
-    void frame() {
-        engine_.run_frame(frame_time_);
+    void frame() { frame(frame_time_); }
+    void frame(double seconds) {
+        engine_.run_frame(seconds);
         for (const engine::PointerEvent& e : after_next_frame_) engine_.input.push_pointer(e);
         after_next_frame_.clear();
         if (!engine_.fatal_error().empty()) bad(engine_.fatal_error());
@@ -339,12 +363,16 @@ private:
 
     engine::Object* find(const std::string& name) const {
         engine::Scene* s = engine_.scene();
-        if (!s) return nullptr;
-        return name.find('/') != std::string::npos ? s->find_path(name) : s->find(name);
+        return s ? s->find_named(name) : nullptr;
     }
     std::string no_object(const std::string& name) const {
-        return engine_.screen().empty() ? "no screen is loaded"
-                                        : "no object named " + json_text(name) + " on screen " + engine_.screen();
+        if (!engine_.scene() || engine_.screen().empty()) return "no screen is loaded";
+        std::string ambiguous;
+        engine_.scene()->find_named(name, &ambiguous);
+        if (!ambiguous.empty())
+            return "the name " + json_text(name) + " stands for several objects on screen " + engine_.screen() + " (" +
+                   ambiguous + "); write its path";
+        return "no object named " + json_text(name) + " on screen " + engine_.screen();
     }
     engine::Object& object_or_fail(const std::string& name) const {
         engine::Object* o = find(name);

@@ -140,7 +140,7 @@ void AdProvider::request(Advert& ad) {
     if (!s || s->state == State::requested || s->state == State::loaded || s->state == State::shown)
         return;
     ++(s->kind == AdKind::interstitial ? counts_.interstitial_requests : counts_.rewarded_requests);
-    trace(kind_name(s->kind), "requested");
+    trace(kind_name(s->kind), "requested", nullptr, &ad.unit_id());
     s->state = State::requested;
     s->rewarded = false;
     if (manual) return;
@@ -287,10 +287,11 @@ void AdProvider::run(Event& event) {
     }
 }
 
-void AdProvider::trace(const char* kind, const char* what, const std::string* message) {
+void AdProvider::trace(const char* kind, const char* what, const std::string* message, const std::string* unit) {
     if (!trace_ || !trace_->is_open()) return;
     TraceFields fields{{"kind", kind}, {"what", what}};
     if (message) fields.emplace_back("message", *message);
+    if (unit) fields.emplace_back("unit", *unit);
     trace_->emit("ad", fields);
 }
 

@@ -178,7 +178,8 @@ private:
     void queue(std::uint64_t id, What what, double due, std::string message = {},
                std::function<void()> on_complete = {});
     void run(Event& event);
-    void trace(const char* kind, const char* what, const std::string* message = nullptr);
+    void trace(const char* kind, const char* what, const std::string* message = nullptr,
+               const std::string* unit = nullptr);
 
     AdSimulation simulation_;
     std::function<double()> clock_;

@@ -10,8 +10,11 @@ void AudioSource::trace(const char* what) const {
     if (t.is_open()) t.emit("sound", {{"object", object().name()}, {"what", what}});
 }
 
-void AudioSource::awake() {
-    if (play_on_awake && enabled()) play();
+// Whenever the source comes on (its object created or shown again, or the source itself
+// enabled again), as a phone's engine does: a looping hum on an object that scripts hide and
+// show would otherwise fall silent for good the first time it is hidden.
+void AudioSource::on_enable() {
+    if (play_on_awake) play();
 }
 
 float AudioSource::length() const {

@@ -21,7 +21,7 @@ class AudioSource : public Behaviour {
 public:
     std::string clip;                // the name of a clip of the clip bank (content/audio/clips.json)
     bool loop = false;
-    bool play_on_awake = false;
+    bool play_on_awake = false;      // plays whenever it comes on: created, shown or enabled again
     float volume = 1.0f;             // linear, 0 or more
     float range = 15.0f;             // metres from the camera at which the source falls silent
 
@@ -33,7 +33,7 @@ public:
     // Seconds the clip lasts (0 when the clip bank has no such clip).
     float length() const;
 
-    void awake() override;
+    void on_enable() override;
     void update() override;
     void on_disable() override;
 

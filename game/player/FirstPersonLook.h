@@ -9,7 +9,8 @@
 // w, its tilt is a = 2 atan(x); a is limited to MinimumX..MaximumX and x set back to tan(a / 2),
 // with y and z kept and w = 1. The target keeps that unnormalised form (the next frame divides
 // by w again, so its scale does not matter); the transform gets it normalised. A tilt of more
-// than 45 degrees in one frame is applied and limited in steps (see LookRotation).
+// than 45 degrees in one frame is applied and limited in steps (see LookRotation); a drag of
+// more than a whole turn ends where a whole turn does.
 
 #include "engine/core/math.h"
 

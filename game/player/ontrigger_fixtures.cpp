@@ -12,6 +12,8 @@
 //
 // Progress across days: the padlock through shared lukkonpeal, the stick through shared
 // kaspulkees and the stored key "kaspulkees". The rest starts afresh with every game screen.
+// Hiding is refused once the bear's strike has begun (kassureb 1): pressed then, it carried
+// the player hidden into the next night.
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -26,6 +28,7 @@ using namespace rules;
 // Rusty box.
 
 void ontrigger::roosteskastopens() {
+    if (shared::ontrigger.kassureb == 1) return;  // the bear's strike has begun: too late to hide
     shared::ontrigger.peidab = true;
     roosteskastis = 1;
 }
@@ -59,11 +62,15 @@ engine::Routine ontrigger::mikrokas() {
     mikronuppactive = 1;
 }
 
-// Kitchen cabinet: turns for 1.7 s from the first frame, then stays open.
+// Kitchen cabinet: turns for 1.7 s from the first frame, then stays open. The press marks it
+// opened at once, as the microwave's does: the zone's touch-continues runs in the physics step
+// between the click and the per-frame pass, and would otherwise offer the button again (a
+// second press swung the door on past open).
 
 void ontrigger::kookika() {
     hide(koogikapplahti);
     kookike = 1;
+    kookonkeerelnud = 1;
 }
 
 engine::Routine ontrigger::kookiusk() {
@@ -87,7 +94,7 @@ void ontrigger::haamrigateed() {
     shared::ontrigger.kaspulkees = false;
     set_kinematic(pulk, false);
     hide(haamrigatoo);
-    engine::prefs().set_int(key_kaspulkees, 1);
+    store(key::kaspulkees, 1);
 }
 
 // Lights: out for the rest of the day.
@@ -106,6 +113,7 @@ void ontrigger::tuledpolevad() {
 
 void ontrigger::voodiallas() {
     auto& s = shared::ontrigger;
+    if (s.kassureb == 1) return;  // the bear's strike has begun: too late to hide
     if (kumbvoodi == 1) {
         s.peidab = true;
         hide(voodialla);

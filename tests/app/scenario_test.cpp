@@ -33,6 +33,18 @@ TEST(ScenarioParse, BadLinesAreRefusedWithFileAndLine) {
              Case{"wait abc\n", "t.scn:1: wait: \"abc\" is not a number (seconds)"},
              Case{"wait -1\n", "t.scn:1: wait: \"-1\" is negative"},
              Case{"frames 1.5\n", "t.scn:1: frames: \"1.5\" is not a whole number"},
+             Case{"wait 1e18\n", "t.scn:1: wait: \"1e18\" is past a year of game time (seconds; at most 31536000)"},
+             Case{"wait nan\n", "t.scn:1: wait: \"nan\" is not a number"},
+             Case{"wait 1e400\n", "t.scn:1: wait: \"1e400\" is not a number"},
+             Case{"wait 2s\n", "t.scn:1: wait: \"2s\" is not a number"},
+             Case{"frames 9223372036854775807\n",
+                  "t.scn:1: frames: \"9223372036854775807\" frames are past a year of game time"},
+             Case{"frames 9223372036854775808\n", "t.scn:1: frames: \"9223372036854775808\" is not a whole number"},
+             Case{"frames -3\n", "t.scn:1: frames: the number of frames is negative"},
+             Case{"goto voti 1e9\n", "t.scn:1: goto: \"1e9\" is past a year of game time"},
+             Case{"look inf 0\n", "t.scn:1: look: \"inf\" is not a number"},
+             Case{"tap 1e39 0\n", "t.scn:1: tap: \"1e39\" is out of range"},
+             Case{"seed 4294967296\n", "t.scn:1: seed: \"4294967296\" is not a whole number"},
              Case{"place voti 1 2 zz\n", "t.scn:1: place: \"zz\" is not a number (a coordinate)"},
              Case{"touch down -1 3 4\n", "t.scn:1: touch: the finger id is negative"},
              Case{"touch press 1 3 4\n",
@@ -57,6 +69,11 @@ TEST(ScenarioParse, BadLinesAreRefusedWithFileAndLine) {
              Case{"ad video load\n", "t.scn:1: ad: \"video\" is not one of the choices"},
              Case{"goto voti 0\n", "t.scn:1: goto: the timeout must be more than 0 seconds"},
              Case{"platform ios\n", "t.scn:1: platform: \"ios\" is not one of the choices; write linux or android"},
+             Case{"step 1.5\n", "t.scn:1: step: a frame lasts from 0 to 1 second, not 1.5"},
+             Case{"step -0.01\n", "t.scn:1: step: a frame lasts from 0 to 1 second"},
+             Case{"mouse click 3 4\n", "t.scn:1: mouse: \"click\" is not one of the choices; write down or move or up"},
+             Case{"motion 3\n", "t.scn:1: wrong number of words; write: motion DX DY"},
+             Case{"pad trigger 1\n", "t.scn:1: pad: \"trigger\" is not one of the choices"},
          }) {
         SCOPED_TRACE(c.text);
         app::ParsedScenario p = app::parse_scenario(c.text, "t.scn");
@@ -192,6 +209,25 @@ protected:
     std::ostringstream trace;
 };
 
+TEST_F(ScenarioRun, ARecordingsInputAndStepsReachTheEngineAsTheDevicesPushedThem) {
+    // step runs one frame of its own length; mouse, motion and pad push what the mouse, the
+    // locked mouse and the gamepad pushed, for the frame after.
+    const double before = engine.time.now();
+    const std::int64_t frame = engine.time.frame();
+    app::RunResult r = play("mouse down 100.5 200.25\nmotion 3 -4\npad left_x 0.5\nstep 0.0213\n");
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(engine.time.frame(), frame + 1);
+    EXPECT_NEAR(engine.time.now() - before, 0.0213, 1e-12);
+    EXPECT_TRUE(engine.input.is_mouse_held());
+    EXPECT_EQ(engine.input.mouse_position(), engine::Vec2(100.5f, 200.25f));
+    EXPECT_EQ(engine.input.look_motion(), engine::Vec2(3.0f, -4.0f));
+    EXPECT_EQ(engine.input.gamepad_axis(engine::GamepadAxis::left_x), 0.5f);
+    r = play("mouse up 100.5 200.25\nstep 0\n");
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_FALSE(engine.input.is_mouse_held());
+    EXPECT_EQ(engine.input.look_motion(), engine::Vec2(0.0f));
+}
+
 TEST_F(ScenarioRun, PressClicksAtTheNextFramesInputStep) {
     app::RunResult r = play(
         "press play\n"
@@ -324,6 +360,13 @@ TEST_F(ScenarioRun, LinesThatCanNeverHoldEndWithStatus2) {
              Case{"expect travelled probe > 1\n", "probe.scn:1: no mark for probe before this line"},
              Case{"start nosuch\n", "probe.scn:1: scene: no screen named \"nosuch\"; known screens: avascene,"},
              Case{"ads auto\nad interstitial load\n", "probe.scn:2: the advert provider simulates by itself"},
+             Case{"set probe.nosuch 1\n",
+                  "probe.scn:1: no shared variable named probe.nosuch, and \"nosuch\" is not an object property"},
+             Case{"set ontrigger.mitmespaev 1e300\n", "probe.scn:1: ontrigger.mitmespaev does not take \"1e300\""},
+             Case{"set scenario_probe#clicks 1e300\n", "probe.scn:1: scenario_probe#clicks does not take \"1e300\""},
+             // Refused before any of it runs: each line is within a year, all of them are not.
+             Case{"wait 31536000\nframes 1\nwait 5\n",
+                  "probe.scn:2: frames 1: the scenario runs past a year of game time (31536000 s) here"},
          }) {
         SCOPED_TRACE(c.text);
         app::RunResult r = play(c.text);

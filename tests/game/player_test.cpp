@@ -175,6 +175,30 @@ TEST_F(Player, DragAreaReportsTheMoveOfThePressingFingerEachFrame) {
     EXPECT_TRUE(near(area().TouchDist, {0, 0})) << "released: no drag, so the view stops";
 }
 
+// Two fingers on the glass at once: one holds the joystick forward while the other drags the
+// view; each control follows its own finger in the same frames.
+TEST_F(Player, TwoFingersWalkAndLookAtOnce) {
+    open();
+    const Vec2 stick = engine::screen_rect(object("joystick")).center();
+    const Vec3 from = player().position();
+    pointer(PointerEvent::Kind::down, 0, stick);
+    pointer(PointerEvent::Kind::move, 0, stick + Vec2{0, -100});
+    pointer(PointerEvent::Kind::down, 1, {1400, 500});
+    frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        pointer(PointerEvent::Kind::move, 1, {1400.0f + 3.0f * static_cast<float>(i), 500});
+        frames(1);
+    }
+    EXPECT_NEAR(yaw(), 60.0f, 1e-3f) << "30 px of the second finger, 2 degrees a pixel";
+    EXPECT_EQ(area().PointerId, 1);
+    const Vec3 walked = player().position() - from;
+    EXPECT_GT(glm::length(walked), 0.3f) << "the first finger walks meanwhile";
+    EXPECT_NEAR(player().position().y, from.y, 1e-3f);
+    pointer(PointerEvent::Kind::up, 1, {1430, 500});
+    pointer(PointerEvent::Kind::up, 0, stick + Vec2{0, -100});
+    frames(1);
+}
+
 TEST_F(Player, DragAreaFollowsThePressingPointerById) {
     struct Case {
         const char* what;
@@ -306,6 +330,8 @@ TEST_F(Player, DragTurnsTheBodyAndTiltsTheCamera) {
         {"scene sensitivities", R"(, "XSensitivity": 1, "YSensitivity": 0.5)", -1, {10, 10}, 10, 5},
         {"stored default keeps them", "", 0.175f, {10, 10}, 20, 20},
         {"stored sensitivity doubled", "", 0.35f, {10, 10}, 40, 40},
+        {"stored past the slider's end reads as its end, 1", "", 1e7f, {7, 7}, 80, 80},
+        {"stored below the slider's start reads as its start, 0.05", "", 0.001f, {35, 35}, 20, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -354,8 +380,10 @@ TEST_F(Player, TiltNeverPassesTheLimits) {
 
 TEST_F(Player, FastSwipePastTheLimitStaysAtIt) {
     // From the upper limit, 45 px more (90 degrees) would read as a half turn and 90 px as
-    // 270 degrees, which the limit's angle sees as looking down.
-    for (float swipe : {-45.0f, -90.0f, -200.0f}) {
+    // 270 degrees, which the limit's angle sees as looking down. The largest drags take no
+    // longer than the small ones (applied in steps of 45 degrees they once took seconds), and
+    // one whose tilt overflows a float still ends at the limit.
+    for (float swipe : {-45.0f, -90.0f, -200.0f, -1e10f, -3e38f}) {
         SCOPED_TRACE(swipe);
         open();
         drag({0, -45});
@@ -365,6 +393,19 @@ TEST_F(Player, FastSwipePastTheLimitStaysAtIt) {
         EXPECT_GT(camera().forward().y, 0.99f);
         drag({0, 30});
         EXPECT_NEAR(tilt(), -30.0f, 1e-3f) << "and comes back down at once";
+    }
+}
+
+TEST_F(Player, HugeTurnsLeaveTheBodyUprightAndFacingSomewhere) {
+    for (float swipe : {1e10f, -3e38f}) {
+        SCOPED_TRACE(swipe);
+        open();
+        drag({swipe, 0});
+        const engine::Quat q = player().rotation();
+        ASSERT_TRUE(std::isfinite(q.w) && std::isfinite(q.y)) << "a finite rotation";
+        EXPECT_NEAR(player().forward().y, 0.0f, 1e-5f) << "turned about the up axis only";
+        drag({10, 0});
+        EXPECT_TRUE(std::isfinite(yaw())) << "and it still turns";
     }
 }
 

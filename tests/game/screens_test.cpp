@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,13 +288,39 @@ TEST_F(Screens, StoredVolumeReachesTheListenerOnScreensThatApplyIt) {
                           Case{"voitnud", true}, Case{"studio", false}, Case{"intro", false},
                           Case{"difficultyscene", false}, Case{"settings", false}, Case{"countdown", false}}) {
         SCOPED_TRACE(c.screen);
-        for (std::optional<float> stored : {std::optional<float>(0.3f), std::optional<float>()}) {
+        struct Stored {
+            std::optional<float> value;
+            float heard;  // a stored value is read within the slider's range, 0 to 1
+        };
+        for (const Stored& stored : {Stored{0.3f, 0.3f}, Stored{std::nullopt, 1.0f}, Stored{40.0f, 1.0f},
+                                     Stored{-2.0f, 0.0f}}) {
             engine.prefs.clear();
-            if (stored) engine.prefs.set_float("volume", *stored);
+            if (stored.value) engine.prefs.set_float("volume", *stored.value);
             engine.listener.volume = 0.9f;
             open_and_start(c.screen);
-            EXPECT_FLOAT_EQ(engine.listener.volume, c.applies ? stored.value_or(1.0f) : 0.9f);
+            EXPECT_FLOAT_EQ(engine.listener.volume, c.applies ? stored.heard : 0.9f);
         }
+    }
+}
+
+// Stored floats are read within the range of the sliders that set them: each slider spans
+// exactly its key's range.
+TEST_F(Screens, EverySliderOfAStoredFloatSpansItsKeysRange) {
+    struct Case {
+        const char* screen;
+        const char* slider;
+        game::key::FloatKey key;
+    };
+    for (const Case& c : {Case{"difficultyscene", "sensitivity", game::key::sensitivity},
+                          Case{"difficultyscene", "volume", game::key::volume},
+                          Case{"settings", "sensitivity", game::key::sensitivity},
+                          Case{"settings", "volume", game::key::volume}}) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.slider);
+        open(c.screen);
+        const engine::Slider* slider = object(c.slider).get_component<engine::Slider>();
+        ASSERT_NE(slider, nullptr);
+        EXPECT_FLOAT_EQ(slider->min_value, c.key.min);
+        EXPECT_FLOAT_EQ(slider->max_value, c.key.max);
     }
 }
 
@@ -548,6 +575,22 @@ TEST_F(Screens, SettingsBackButtonStoresBothSlidersAndTheBackKeyStoresNothing) {
     }
 }
 
+// The settings screen goes back on a fresh press of the back key only: a key already held when
+// the screen opened (the press that came from another screen) does not take it back.
+TEST_F(Screens, SettingsBackKeyNeedsAFreshPressNotAHeldKey) {
+    open_and_start("studio");
+    hold_key("escape");
+    frames(1);
+    open_and_start("settings");
+    frames(30);
+    EXPECT_EQ(engine.screen(), "settings") << "held since before the screen opened";
+    engine.input.push_key("escape", false);
+    frames(1);
+    hold_key("escape");
+    frames(1);
+    EXPECT_EQ(engine.screen(), "avascene");
+}
+
 // Each toggle of the settings screen stores its state at every change: the mask's inverted (on
 // means a clear view, stored 0), the captions' as it reads (on: 1), each starting from the store.
 TEST_F(Screens, SettingsTogglesStoreEachChange) {
@@ -588,6 +631,21 @@ TEST_F(Screens, SettingsVolumeSliderReachesTheListenerOnlyThroughTheStore) {
 }
 
 // --- Day screen ---------------------------------------------------------------------------
+
+// The day screen asks for each kind of advert with that kind's own unit id.
+TEST_F(Screens, DayScreenRequestsEachAdvertWithItsOwnUnit) {
+    game::GameSettings s;
+    s.interstitial_unit = "unit-for-interstitials";
+    s.rewarded_unit = "unit-for-rewarded";
+    game::set_game_settings(s);
+    std::ostringstream trace;
+    engine.trace.open(&trace);
+    open_day(6.0f);
+    const std::string t = trace.str();
+    for (const char* request : {R"("kind":"interstitial","what":"requested","unit":"unit-for-interstitials")",
+                                R"("kind":"rewarded","what":"requested","unit":"unit-for-rewarded")"})
+        EXPECT_NE(t.find(request), std::string::npos) << request << " in\n" << t;
+}
 
 TEST_F(Screens, OrdinaryDayShowsTheCounterAndStartsTheNextNightAfter5s) {
     for (float day : {1.0f, 2.0f, 5.0f}) {

@@ -8,6 +8,7 @@ set(NH_SCENARIOS
   player_walks_and_looks
   goto_on_floor
   goto_other_floor
+  goto_island
   place_turns_player
   rusty_box_exit_view
   # the chain of screens
@@ -43,7 +44,10 @@ set(NH_SCENARIOS
   item_spots
   door_and_items_edges
   dropped_key_draws_bear
-  patrol)
+  patrol
+  laser_burn
+  bear_second_sound
+  escape_bear_within_reach)
 foreach(name ${NH_SCENARIOS})
   add_test(NAME scenario.${name}
            COMMAND $<TARGET_FILE:nighthouse> --script tests/scenarios/${name}.scn
@@ -66,6 +70,8 @@ nh_exit_status(bad_scenario_line 2 "tests/app/fixtures/bad_line.scn:3: unknown c
 nh_exit_status(missing_scenario 2 "tests/app/fixtures/none.scn: cannot read the scenario"
                --script tests/app/fixtures/none.scn)
 nh_exit_status(bad_command_line 2 "nighthouse: --fps: \"0\" is not" --fps 0)
+nh_exit_status(run_past_a_year 2 "nighthouse: --seconds: \"1e18\" is not a number of seconds from 0 to a year"
+               --headless --seconds 1e18)
 nh_exit_status(map_written 0 "" --map ${CMAKE_BINARY_DIR}/house_map.png)
 nh_exit_status(map_unwritable 2 "map: cannot write \"tests/app/fixtures/none/house.png\"" --map tests/app/fixtures/none/house.png)
 nh_exit_status(unknown_first_screen 2 "nighthouse: --screen: no screen named \"nosuch\"; known screens: avascene," --headless --frames 1 --screen nosuch)
@@ -95,3 +101,28 @@ if(NH_WINDOW)
   set_tests_properties(program.screenshot_written program.screenshot_missing_folder scenario.screenshot_menu
                        PROPERTIES LABELS window ENVIRONMENT SDL_VIDEODRIVER=offscreen)
 endif()
+
+# The settings store named by --prefs is the one the run reads and writes back at exit; a run
+# without --seed uses seed 1.
+add_test(NAME program.prefs_file_read_and_saved_at_exit
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nighthouse> -DDIR=${CMAKE_BINARY_DIR}/prefs_file_test
+                 -P ${CMAKE_SOURCE_DIR}/tests/app/prefs_file.cmake
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+add_test(NAME program.default_seed_is_one
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nighthouse> -DDIR=${CMAKE_BINARY_DIR}/default_seed_test
+                 -P ${CMAKE_SOURCE_DIR}/tests/app/default_seed.cmake
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+
+# The built-in player: a short run of --nights writes its balance report; the short soak (the full
+# one, 1,000 nights, is bench/soak.sh).
+add_test(NAME program.nights_report
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nighthouse> -DREPORT=${CMAKE_BINARY_DIR}/nights_report.json
+                 -P ${CMAKE_SOURCE_DIR}/tests/bot/nights_report.cmake
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+# Under the sanitizers (a debug build, many times slower) the soak is a short one.
+if(NH_SANITIZE)
+  set(nh_soak_nights 6)
+else()
+  set(nh_soak_nights 50)
+endif()
+add_test(NAME program.soak COMMAND $<TARGET_FILE:nighthouse> --soak ${nh_soak_nights} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

@@ -471,10 +471,11 @@ karu = {
         # What the bear notices: 3 m around, a little more ahead, at the height of its own floor.
         {"name": "karuvaade", "position": [0, 0, 0],
          "components": [{"type": "BoxCollider", "is_trigger": True, "size": [6.0, 1.7, 6.0], "center": [0, -0.6, 1.0]}]},
-        # The growl, now and then, from the first frame of the night.
+        # The growl, now and then, from the first frame of the night: built switched off, the
+        # night's setup switches it on.
         {"name": "bearaudiosource2", "position": [0, 0.4, 0],
          "components": [{"type": "AudioSource", "clip": "karu_urin", "loop": True, "play_on_awake": True,
-                         "range": 18}]},
+                         "range": 18, "enabled": False}]},
     ],
 }
 
@@ -482,18 +483,29 @@ karu = {
 # Lasers: "laser1" holds the basement beams, "laserkaks" the main floor's.
 
 
-def beam(name, x0, x1, y0, y1, z0, z1):
-    return {"name": name, "position": r3([(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2]),
-            "scale": r3([x1 - x0, y1 - y0, z1 - z0]),
-            "components": [{"type": "BoxCollider", "is_trigger": True},
-                           {"type": "MeshRenderer", "shape": "box", "color": [1.0, 0.05, 0.05, 0.45],
-                            "emission": [0.9, 0.0, 0.0]},
-                           {"type": "AudioSource", "clip": "laser_surin", "loop": True, "play_on_awake": True,
-                            "volume": 0.4, "range": 5}]}
+def beam(name, x0, x1, y0, y1, z0, z1, sounds=()):
+    o = {"name": name, "position": r3([(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2]),
+         "scale": r3([x1 - x0, y1 - y0, z1 - z0]),
+         "components": [{"type": "BoxCollider", "is_trigger": True},
+                        {"type": "MeshRenderer", "shape": "box", "color": [1.0, 0.05, 0.05, 0.45],
+                         "emission": [0.9, 0.0, 0.0]},
+                        {"type": "AudioSource", "clip": "laser_surin", "loop": True, "play_on_awake": True,
+                         "volume": 0.4, "range": 5}]}
+    if sounds:
+        o["children"] = list(sounds)
+    return o
+
+
+def own_sounds():
+    """A beam's own burning sound and hum, at its centre: while the player burns in one beam,
+    another beam of the kind that is lit hums where it stands, and that beam alone."""
+    return (loop_sound("korbeb", "laser_korb", [0, 0, 0], muted=True),
+            loop_sound("norm", "laser_hum", [0, 0, 0]))
 
 
 def loop_sound(name, clip, at, muted=False):
-    """A kind's own sound, between its two beams."""
+    """A looping sound at `at` in its parent's frame: a kind's own, between its two beams, or a
+    beam's own, at its centre."""
     o = {"name": name, "position": r3(at),
          "components": [{"type": "AudioSource", "clip": clip, "loop": True, "play_on_awake": True, "range": 12}]}
     if muted:
@@ -503,10 +515,8 @@ def loop_sound(name, clip, at, muted=False):
 
 lasers = [
     {"name": "laser1", "children": [
-        beam("laser1_uks", 17.1, 18.4, B + 0.15, B + 1.45, -21.03, -20.97),      # the boiler room doorway
-        beam("laser1_ruum", 20.77, 20.83, B + 0.15, B + 1.45, -20.9, -15.25),    # across the stair room
-        loop_sound("korbeb", "laser_korb", [19.3, B + 0.8, -19.5], muted=True),
-        loop_sound("norm", "laser_hum", [19.3, B + 0.8, -19.5]),
+        beam("laser1_uks", 17.1, 18.4, B + 0.15, B + 1.45, -21.03, -20.97, own_sounds()),    # the boiler room doorway
+        beam("laser1_ruum", 20.77, 20.83, B + 0.15, B + 1.45, -20.9, -15.25, own_sounds()),  # across the stair room
     ]},
     {"name": "laserkaks", "children": [
         beam("laser2_koridor", 13.47, 13.53, M + 0.15, M + 1.45, -17.0, -13.75),   # across the hall
@@ -738,7 +748,7 @@ wiring = {
     "konnib1": [{"type": "pealiigub"}],
 }
 for b in ("laser1_uks", "laser1_ruum"):
-    wiring[b] = [{"type": "laser", "pohimangija": "Player", "korbeb": "laser1/korbeb", "norm": "laser1/norm"}]
+    wiring[b] = [{"type": "laser", "pohimangija": "Player", "korbeb": f"laser1/{b}/korbeb", "norm": f"laser1/{b}/norm"}]
 for b in ("laser2_koridor", "laser2_magamistuba"):
     wiring[b] = [{"type": "laser2", "pohimangija": "Player", "korbeb": "laserkaks/laser2korbeb",
                   "norm": "laserkaks/laser2norm"}]
