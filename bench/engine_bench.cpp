@@ -5,31 +5,19 @@
 // Output includes lines such as
 //   RESULT workload=frame objects=1000 sequences=100 per_call_ns=X allocations_per_frame=0 check=ok
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "bench/counting_allocator.h"
 
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
 #include "engine/scene/registry.h"
 #include "game/registry.h"
-
-// Counting allocator: every global new in the process goes through here.
-static std::atomic<long long> g_allocations{0};
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -84,13 +72,13 @@ void BM_Frame(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 10; ++i) e.run_frame(1.0 / 60.0);     // starts, first waits, warm caches
-    long long before = g_allocations.load();
+    long long before = bench_support::allocations();
     long long frames = 0;
     for (auto _ : state) {
         e.run_frame(1.0 / 60.0);
         ++frames;
     }
-    long long allocations = g_allocations.load() - before;
+    long long allocations = bench_support::allocations() - before;
     // Check that the work happened: every spinner turned each frame, every sleeper is waiting.
     float expected = 90.0f * (10 + frames) / 60.0f;
     auto* first = e.scene()->find("o0")->get_component<Spinner>();
@@ -144,6 +132,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench_support::count_library_allocations();
     ResultReporter reporter;
     bench_support::run(argc, argv, reporter);
     return 0;

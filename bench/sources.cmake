@@ -2,7 +2,7 @@
 add_executable(bench_engine bench/engine_bench.cpp)
 target_link_libraries(bench_engine PRIVATE game benchmark::benchmark)
 nh_warnings(bench_engine)
-# The counting allocator pairs the global new with free on purpose.
+# The counting allocator (bench/counting_allocator.h) pairs the global new with free on purpose.
 target_compile_options(bench_engine PRIVATE -Wno-mismatched-new-delete)
 include(bench/physics.cmake OPTIONAL)
 include(bench/nav.cmake OPTIONAL)
@@ -11,6 +11,7 @@ include(bench/screen_loads.cmake OPTIONAL)
 add_executable(bench_house bench/house_bench.cpp)
 target_link_libraries(bench_house PRIVATE game benchmark::benchmark)
 nh_warnings(bench_house)
+target_compile_options(bench_house PRIVATE -Wno-mismatched-new-delete)
 add_executable(bench_audio bench/audio_bench.cpp)
 target_link_libraries(bench_audio PRIVATE game benchmark::benchmark)
 nh_warnings(bench_audio)

@@ -11,7 +11,8 @@
 // Checks after the timed frames: every insect stayed on y = 0 and inside the rectangle (grown
 // by the slack of a turn: the arrival distance and the arc a turn carries an insect past its
 // target), stands upright, moved no farther than speed x time from where it started, and the
-// targets reached number about 0.56 per insect in 600 frames.
+// targets reached number about 0.56 per insect in 600 frames; and the insects' one-axis turn
+// agrees with the engine's general look-at and slerp over 2,000 cases.
 //
 // insects N F: the game's Insects swarm in mode 0 with N cockroaches copied from a template
 // with an animation controller (walk, and an idle-tagged rest of 0.5 s after each arrival), on
@@ -63,7 +64,49 @@ Vec3 random_point() {
     return {x, 0.0f, z};
 }
 
-// One insect of the reference workload.
+// A rotation about the up axis by the cosine and sine of its half angle: the quaternion
+// (w, 0, y, 0).
+struct HalfTurn {
+    float w, y;
+};
+
+// The slerp from `from` towards the rotation that faces along (dx, dz) (yaw measured from +z
+// towards +x), by `t` along the shorter arc: the one-axis case of the general look-at and
+// slerp. The shorter arc between two rotations about one axis is half the turn between their
+// facings taken within half a circle, so the facing (from the half angles, without trigonometry)
+// and the direction give its cosine and sine through one dot and one cross product, and the
+// result is `from` turned by t times that half. Turns below 0.1 rad, the insects' usual case,
+// use series for the angle and its sine and cosine, cut where the next term falls below float
+// precision.
+HalfTurn turn_towards(HalfTurn from, float dx, float dz, float t) {
+    float length2 = dx * dx + dz * dz;
+    if (length2 < 1e-24f) {               // no direction: look_rotation's identity, facing +z
+        dx = 0.0f;
+        dz = 1.0f;
+        length2 = 1.0f;
+    }
+    float inv = 1.0f / std::sqrt(length2);
+    float facing_x = 2.0f * from.w * from.y;                  // sin of the facing's yaw
+    float facing_z = from.w * from.w - from.y * from.y;       // its cos
+    float c = (facing_x * dx + facing_z * dz) * inv;          // cos of the turn to the direction
+    float s = (facing_z * dx - facing_x * dz) * inv;          // its sin
+    float half_step_cos, half_step_sin;                        // cos and sin of t times half the turn
+    if (c > 0.0f && std::fabs(s) < 0.1f) {
+        float s2 = s * s;
+        float x = 0.5f * t * s * (1.0f + s2 * (1.0f / 6.0f + s2 * (3.0f / 40.0f)));   // t * asin(s) / 2
+        float x2 = x * x;
+        half_step_sin = x * (1.0f - x2 * (1.0f / 6.0f - x2 * (1.0f / 120.0f)));
+        half_step_cos = 1.0f - x2 * (0.5f - x2 * (1.0f / 24.0f));
+    } else {
+        float x = 0.5f * t * std::atan2(s, c);
+        half_step_sin = std::sin(x);
+        half_step_cos = std::cos(x);
+    }
+    return {from.w * half_step_cos - from.y * half_step_sin, from.y * half_step_cos + from.w * half_step_sin};
+}
+
+// One insect of the reference workload. Insects stay upright, so every rotation is one about
+// the up axis and the turn towards the target is the one-axis slerp above.
 class BenchInsect : public engine::Behaviour {
 public:
     Vec3 start_position{0.0f};
@@ -84,14 +127,17 @@ public:
         engine::Object& o = object();
         const float dt = engine::time().delta();
         Vec3 p = o.local_position;
-        engine::Quat wanted = engine::look_rotation(target - p);
-        engine::Quat facing = engine::slerp(o.local_rotation, wanted, std::min(turn_rate * dt, 1.0f));
-        p += (facing * engine::forward_axis) * (speed * dt);
-        o.local_rotation = facing;
+        HalfTurn facing = turn_towards({o.local_rotation.w, o.local_rotation.y}, target.x - p.x, target.z - p.z,
+                                       std::min(turn_rate * dt, 1.0f));
+        // Forward (+z) turned by (w, 0, y, 0).
+        Vec3 ahead{2.0f * facing.w * facing.y, 0.0f, 1.0f - 2.0f * facing.y * facing.y};
+        p += ahead * (speed * dt);
+        o.local_rotation = engine::Quat(facing.w, 0.0f, facing.y, 0.0f);
         o.local_position = p;
         farthest = std::max({farthest, std::fabs(p.x), std::fabs(p.z)});
         highest = std::max(highest, std::fabs(p.y));
-        if (glm::distance(p, target) < arrival) {
+        Vec3 to_target = p - target;
+        if (glm::dot(to_target, to_target) < arrival * arrival) {
             target = random_point();
             ++reached;
         }
@@ -140,6 +186,27 @@ std::string insects_scene(int n) {
 }
 
 bool upright(const engine::Object& o) { return glm::dot(o.rotation() * engine::up_axis, engine::up_axis) > 0.9999f; }
+
+// Empty when the insects' one-axis turn agrees with the general look-at and slerp over a spread
+// of facings, directions (near, opposite and sideways) and fractions; otherwise the first case
+// that does not.
+std::string check_turn() {
+    engine::Random r(7);
+    for (int i = 0; i < 2000; ++i) {
+        engine::Quat from = engine::from_yaw_degrees(r.range_float(0.0f, 360.0f));
+        float heading = i % 4 == 0 ? r.range_float(-2.0f, 2.0f) : r.range_float(0.0f, 360.0f);   // some nearly ahead
+        engine::Quat direction = i % 4 == 0 ? from * engine::from_yaw_degrees(heading) : engine::from_yaw_degrees(heading);
+        Vec3 d = direction * engine::forward_axis * r.range_float(0.01f, 20.0f);
+        float t = i % 8 == 1 ? 1.0f : r.range_float(0.0f, 0.5f);
+        engine::Quat expected = engine::slerp(from, engine::look_rotation(d), t);
+        HalfTurn got = turn_towards({from.w, from.y}, d.x, d.z, t);
+        float sign = expected.w * got.w + expected.y * got.y < 0.0f ? -1.0f : 1.0f;   // q and -q are one rotation
+        if (std::fabs(expected.w - sign * got.w) > 1e-5f || std::fabs(expected.y - sign * got.y) > 1e-5f ||
+            std::fabs(expected.x) > 1e-6f || std::fabs(expected.z) > 1e-6f)
+            return "the one-axis turn differs from slerp and look-at (case " + std::to_string(i) + ")";
+    }
+    return {};
+}
 
 // Empty when the reference run did its work; otherwise what went wrong.
 std::string check_swarm(engine::Scene& scene, int n, int frames, int* reached_total) {
@@ -218,6 +285,7 @@ void BM_Swarm(benchmark::State& state) {
         state.counters["per_frame_us"] = seconds * 1e6 / frames;
         state.counters["per_insect_ns"] = seconds * 1e9 / frames / n;
         std::string failed = check_swarm(*e.scene(), n, frames, &reached);
+        if (failed.empty()) failed = check_turn();
         if (!failed.empty()) {
             report_failure(state, "swarm", n, failed);
             return;

@@ -33,9 +33,10 @@ public:
     // The base versions note that the script has none, so the frame stops calling them.
     virtual void update() { has_update_ = false; }
     virtual void fixed_update() { has_fixed_update_ = false; }
-    virtual void on_trigger_enter(Collider&) {}
-    virtual void on_trigger_stay(Collider&) {}
-    virtual void on_trigger_exit(Collider&) {}
+    // The base versions, too, note that the script has none (see listens_to_trigger_*).
+    virtual void on_trigger_enter(Collider&) { has_trigger_enter_ = false; }
+    virtual void on_trigger_stay(Collider&) { has_trigger_stay_ = false; }
+    virtual void on_trigger_exit(Collider&) { has_trigger_exit_ = false; }
 
     // Runs the sequence to its first wait now, then hands it to the screen's scheduler.
     void start_routine(Routine routine);
@@ -43,6 +44,11 @@ public:
     void stop_all_routines();
 
     bool has_started() const { return started_; }
+    // False once the base version of the handler has run: the script has none, and the physics
+    // world stops calling it.
+    bool listens_to_trigger_enter() const { return has_trigger_enter_; }
+    bool listens_to_trigger_stay() const { return has_trigger_stay_; }
+    bool listens_to_trigger_exit() const { return has_trigger_exit_; }
 
 protected:
     void on_enabled_changed() override;
@@ -54,6 +60,9 @@ private:
     bool enable_sent_ = false;        // on_enable delivered and not yet matched by on_disable
     bool has_update_ = true;
     bool has_fixed_update_ = true;
+    bool has_trigger_enter_ = true;
+    bool has_trigger_stay_ = true;
+    bool has_trigger_exit_ = true;
 };
 
 }  // namespace engine

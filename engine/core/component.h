@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class Behaviour;
 class Object;
 struct ComponentType;
 
@@ -24,6 +25,9 @@ public:
     void set_enabled(bool enabled);
     // Enabled and on an object that is active in the hierarchy.
     bool is_active_and_enabled() const;
+    // This component as a script, or null for the engine's own kinds (known once, when the
+    // component joins its object, so that the frame never searches types for it).
+    Behaviour* as_behaviour() const { return behaviour_; }
 
     // The registered type (set by the registry when the component was made from a scene file
     // or a template; null for components added by code without one).
@@ -42,6 +46,7 @@ private:
     friend class Scene;
     friend class ComponentRegistry;
     Object* object_ = nullptr;
+    Behaviour* behaviour_ = nullptr;
     const ComponentType* type_ = nullptr;
     bool enabled_ = true;
 };

@@ -1,6 +1,7 @@
 #include "engine/core/object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/check.h"
@@ -15,6 +16,7 @@ Object::Object(Scene& scene, std::string name) : scene_(&scene), name_(std::move
 Object::~Object() { detail::object_table().remove(id_); }
 
 void Object::refresh_active() {
+    hierarchy_changed();
     bool now = active_ && (!parent_ || parent_->active_in_hierarchy_);
     active_in_hierarchy_ = now;
     for (Object* c : children_) c->refresh_active();
@@ -40,6 +42,7 @@ void Object::set_parent_raw(Object* parent) {
     }
     bool was_root = parent_ == nullptr;
     parent_ = parent;
+    hierarchy_changed();
     if (parent_) parent_->children_.push_back(this);
     refresh_active();
     if (was_root != (parent_ == nullptr)) scene_->root_changed(*this, parent_ == nullptr);
@@ -72,27 +75,60 @@ std::string Object::path() const {
     return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
-Vec3 Object::position() const {
-    return parent_ ? parent_->transform_point(local_position) : local_position;
+namespace {
+std::uint64_t next_world_stamp = 0;
+
+// Bitwise, so that a NaN written by a script compares equal to itself and a signed zero
+// counts as a change: the cache then gives exactly what composing the locals would.
+bool same_bits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
+}  // namespace
+
+const Object::WorldCache& Object::world() const {
+    WorldCache& w = world_;
+    if (current_still_pass_ != 0 && checked_in_pass_ == current_still_pass_) return w;
+    checked_in_pass_ = current_still_pass_;
+    const WorldPose* p = parent_ ? &parent_->world().pose : nullptr;
+    bool fresh = w.pose.stamp != 0 && w.parent == parent_ && (!p || w.parent_stamp == p->stamp) &&
+                 same_bits(&w.local_position, &local_position, sizeof local_position) &&
+                 same_bits(&w.local_rotation, &local_rotation, sizeof local_rotation) &&
+                 same_bits(&w.local_scale, &local_scale, sizeof local_scale);
+    if (fresh) return w;
+    w.local_position = local_position;
+    w.local_rotation = local_rotation;
+    w.local_scale = local_scale;
+    w.parent = parent_;
+    if (p) {
+        // The parent's transform_point, rotation and scale composed as one.
+        w.pose.position = p->position + p->rotation * (p->scale * local_position);
+        w.pose.rotation = p->rotation * local_rotation;
+        w.pose.scale = p->scale * local_scale;
+        w.parent_stamp = p->stamp;
+    } else {
+        w.pose.position = local_position;
+        w.pose.rotation = local_rotation;
+        w.pose.scale = local_scale;
+        w.parent_stamp = 0;
+    }
+    w.pose.stamp = ++next_world_stamp;
+    return w;
 }
 
-Quat Object::rotation() const {
-    return parent_ ? parent_->rotation() * local_rotation : local_rotation;
-}
+Vec3 Object::position() const { return parent_ ? world().pose.position : local_position; }
 
-Vec3 Object::lossy_scale() const {
-    return parent_ ? parent_->lossy_scale() * local_scale : local_scale;
-}
+Quat Object::rotation() const { return parent_ ? world().pose.rotation : local_rotation; }
+
+Vec3 Object::lossy_scale() const { return parent_ ? world().pose.scale : local_scale; }
 
 Vec3 Object::transform_point(Vec3 local) const {
-    return position() + rotation() * (lossy_scale() * local);
+    const WorldPose& w = world().pose;
+    return w.position + w.rotation * (w.scale * local);
 }
 
-Vec3 Object::inverse_transform_point(Vec3 world) const {
-    Vec3 p = glm::inverse(rotation()) * (world - position());
-    Vec3 scale = lossy_scale();
+Vec3 Object::inverse_transform_point(Vec3 world_point) const {
+    const WorldPose& w = world().pose;
+    Vec3 p = glm::inverse(w.rotation) * (world_point - w.position);
     for (int i = 0; i < 3; ++i)
-        if (scale[i] != 0.0f) p[i] /= scale[i];
+        if (w.scale[i] != 0.0f) p[i] /= w.scale[i];
     return p;
 }
 
@@ -118,6 +154,9 @@ void Object::look_at(Vec3 point) {
 
 Component& Object::add_component(std::unique_ptr<Component> component) {
     component->object_ = this;
+    component->behaviour_ = dynamic_cast<Behaviour*>(component.get());
+    hierarchy_changed();
+    for (Lookup& l : lookups_) l = {};
     Component& c = *component;
     components_.push_back(std::move(component));
     scene_->component_added(c);

@@ -3,13 +3,18 @@
 // components. The scene owns every object; everything else refers to one through Ref<Object>
 // or, within one call, a raw pointer.
 //
-// Transforms are local (position, rotation, scale relative to the parent); world values are
-// worked out through the parents on each read, which keeps writes cheap and makes attaching
-// and detaching a matter of re-expressing the local pose.
+// Transforms are local (position, rotation, scale relative to the parent), and scripts write
+// them as plain fields. World values are worked out through the parents and cached: a read
+// compares each ancestor's locals with the copy its cache was made from and recomputes only
+// what changed, so writes stay plain stores, reads of a still pose cost a few compares, and
+// the result is bit for bit what composing through the parents gives.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -66,6 +71,15 @@ public:
     Vec3 forward() const { return rotation() * forward_axis; }
     Vec3 right() const { return rotation() * right_axis; }
     Vec3 up() const { return rotation() * up_axis; }
+    // The world pose in one read, with a stamp that changes whenever the pose may have changed
+    // (never reused): a cheap way for the engine to tell a still object from a moved one.
+    struct WorldPose {
+        Vec3 position{0.0f};
+        Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Vec3 scale{1.0f};
+        std::uint64_t stamp = 0;              // 0: never worked out
+    };
+    const WorldPose& world_pose() const { return world().pose; }
     void translate(Vec3 world_delta) { set_position(position() + world_delta); }
     void rotate_around(Vec3 point, Vec3 axis, float degrees);
     void look_at(Vec3 point);
@@ -90,8 +104,59 @@ public:
 
     bool is_destroyed() const { return destroyed_; }
 
+    // Changes whenever any object anywhere gains a component, changes parent, is switched on
+    // or off or is destroyed: what the engine's caches of "which body or script sits above
+    // this object" are keyed on. Never 0.
+    static std::uint64_t hierarchy_epoch() { return hierarchy_epoch_; }
+    static void hierarchy_changed() { ++hierarchy_epoch_; }
+
+    // A stretch of engine code that reads world poses and writes no object's transform (the
+    // physics world catching up with the scene). Within it a world pose, once checked, is taken
+    // as it stands, so that siblings do not check their shared parents again and again.
+    class StillPass {
+    public:
+        StillPass() { current_still_pass_ = ++still_passes_; }
+        ~StillPass() { current_still_pass_ = 0; }
+        StillPass(const StillPass&) = delete;
+        StillPass& operator=(const StillPass&) = delete;
+    };
+
 private:
     friend class Scene;
+    // The world pose and the inputs it was made from: this object's locals and the parent's
+    // pose (by its stamp). A stamp is never reused, so a parent recomputed, replaced or
+    // deleted never matches.
+    struct WorldCache {
+        Vec3 local_position{0.0f};
+        Quat local_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Vec3 local_scale{1.0f};
+        const Object* parent = nullptr;
+        std::uint64_t parent_stamp = 0;
+        WorldPose pose;
+    };
+    const WorldCache& world() const;
+    // get_component's answers by type, a few at a time, so that a script asking for the same
+    // component every frame pays a pointer compare instead of a type search. Components are
+    // only ever added (they go with their object), so an addition is the one thing that
+    // clears it.
+    struct Lookup {
+        const std::type_info* type = nullptr;
+        Component* component = nullptr;
+    };
+    static constexpr int lookup_slots = 4;
+    Component* remembered(const std::type_info& type, bool& found) const {
+        for (const Lookup& l : lookups_)
+            if (l.type == &type) {
+                found = true;
+                return l.component;
+            }
+        found = false;
+        return nullptr;
+    }
+    void remember(const std::type_info& type, Component* component) const {
+        lookups_[next_lookup_] = {&type, component};
+        next_lookup_ = (next_lookup_ + 1) % lookup_slots;
+    }
     void set_parent_raw(Object* parent);
     void notify_active_changed(bool was_active);
     // Recomputes the cached active-in-hierarchy flag of this object and its children.
@@ -106,6 +171,13 @@ private:
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    inline static std::uint64_t hierarchy_epoch_ = 1;
+    inline static std::uint64_t still_passes_ = 0;
+    inline static std::uint64_t current_still_pass_ = 0;     // 0: outside any pass
+    mutable std::uint64_t checked_in_pass_ = 0;
+    mutable WorldCache world_;
+    mutable Lookup lookups_[lookup_slots];
+    mutable int next_lookup_ = 0;
 };
 
 }  // namespace engine
@@ -125,9 +197,23 @@ Ref<T>::Ref(T* target) : target_(target) {
 
 template <typename T>
 T* Object::get_component() const {
-    for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        bool found = false;
+        Component* known = remembered(typeid(T), found);
+        if (found) return static_cast<T*>(known);
+        T* first = nullptr;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                first = t;
+                break;
+            }
+        remember(typeid(T), first);
+        return first;
+    } else {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
 }
 
 template <typename T>

@@ -1,6 +1,8 @@
 #include "engine/core/routine.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
@@ -8,6 +10,50 @@
 #include "engine/core/scene.h"
 
 namespace engine {
+
+namespace detail {
+
+namespace {
+// Free frames by size class (multiples of 64 bytes); frames above the largest class go to the
+// heap each time.
+constexpr std::size_t frame_grain = 64;
+constexpr std::size_t frame_classes = 64;
+
+// Never destroyed, so that a frame released during the program's exit still finds its list.
+std::vector<void*>& free_frames(std::size_t size_class) {
+    static auto* lists = new std::vector<void*>[frame_classes];
+    return lists[size_class];
+}
+
+std::size_t size_class_of(std::size_t size) { return (size + frame_grain - 1) / frame_grain; }
+}  // namespace
+
+void* allocate_routine_frame(std::size_t size) {
+    std::size_t c = size_class_of(size);
+    if (c >= frame_classes) return ::operator new(size);
+    std::vector<void*>& list = free_frames(c);
+    if (list.empty()) return ::operator new(c * frame_grain);
+    void* frame = list.back();
+    list.pop_back();
+    return frame;
+}
+
+void release_routine_frame(void* frame, std::size_t size) noexcept {
+    std::size_t c = size_class_of(size);
+    if (c >= frame_classes) {
+        ::operator delete(frame);
+        return;
+    }
+    // The list may grow here (it keeps its room afterwards); if that fails, the frame goes back
+    // to the heap instead.
+    try {
+        free_frames(c).push_back(frame);
+    } catch (const std::bad_alloc&) {
+        ::operator delete(frame);
+    }
+}
+
+}  // namespace detail
 
 void WaitSeconds::await_suspend(Routine::handle h) const noexcept {
     const Time& time = current().time;

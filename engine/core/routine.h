@@ -19,11 +19,20 @@
 //   n+1    ...                   r resumes
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
 namespace engine {
+
+namespace detail {
+// Coroutine frames of sequences come from here: freed frames are kept by size and handed out
+// again, so that scripts which start a sequence every few seconds (or every frame) do not go
+// to the heap once the game has run for a while. Single-threaded, as the frame loop is.
+void* allocate_routine_frame(std::size_t size);
+void release_routine_frame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
 
 class Routine {
 public:
@@ -37,6 +46,8 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
+        static void* operator new(std::size_t size) { return detail::allocate_routine_frame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::release_routine_frame(frame, size); }
     };
     using handle = std::coroutine_handle<promise_type>;
 

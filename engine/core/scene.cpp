@@ -40,14 +40,17 @@ void Scene::root_changed(Object& object, bool is_root) {
 }
 
 void Scene::component_added(Component& component) {
-    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+    if (Behaviour* b = component.as_behaviour()) {
         behaviours_.push_back(b);
         unstarted_.push_back(b);
+        updaters_.push_back(b);
+        fixed_updaters_.push_back(b);
     }
     for (auto& m : modules_) m->on_component_added(component);
 }
 
 void Scene::add_module(std::unique_ptr<SceneModule> module) {
+    module_lookups_.clear();
     SceneModule& m = *module;
     modules_.push_back(std::move(module));
     for (auto& o : objects_)
@@ -87,7 +90,7 @@ void Scene::activate_new(Object& root) {
     }
     for (Object* o : order)
         for (auto& c : o->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
+            if (Behaviour* b = c->as_behaviour()) list.push_back(b);
     for (Behaviour* b : list)
         if (!b->object().is_destroyed()) awake_and_enable(*b);
 }
@@ -103,7 +106,7 @@ void Scene::object_active_changed(Object& object, bool now_active) {
         // A child whose own flag is off was inactive before and stays so.
         if (o != &object && !o->active_self()) continue;
         for (auto& c : o->components()) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            if (Behaviour* b = c->as_behaviour())
                 list.push_back(b);
             else
                 engine_components.push_back(c.get());
@@ -129,6 +132,7 @@ void Scene::behaviour_enabled_changed(Behaviour& b) {
 
 void Scene::destroy(Object& object) {
     if (object.destroyed_) return;
+    Object::hierarchy_changed();
     std::vector<Object*> stack{&object};
     while (!stack.empty()) {
         Object* o = stack.back();
@@ -215,22 +219,33 @@ void Scene::run_starts() {
                      unstarted_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-void Scene::run_fixed_updates() {
-    std::size_t count = behaviours_.size();
+namespace {
+
+// Calls `call` on each behaviour of `list` that takes part in the frame; behaviours added
+// meanwhile wait for the next pass. Those whose script turned out to have no such method
+// (`has` false after the call) leave the list.
+template <typename Has, typename Call>
+void run_each(std::vector<Behaviour*>& list, Has has, Call call) {
+    std::size_t count = list.size();
+    bool dropped = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->has_fixed_update_ && b->started_ && b->enabled() && !b->object().destroyed_ && b->object().is_active())
-            b->fixed_update();
+        Behaviour* b = list[i];
+        if (b->has_started() && b->enabled() && !b->object().is_destroyed() && b->object().is_active()) {
+            call(*b);
+            if (!has(*b)) dropped = true;
+        }
     }
+    if (dropped) std::erase_if(list, [&](Behaviour* b) { return !has(*b); });
+}
+
+}  // namespace
+
+void Scene::run_fixed_updates() {
+    run_each(fixed_updaters_, [](Behaviour& b) { return b.has_fixed_update_; }, [](Behaviour& b) { b.fixed_update(); });
 }
 
 void Scene::run_updates() {
-    std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->has_update_ && b->started_ && b->enabled() && !b->object().destroyed_ && b->object().is_active())
-            b->update();
-    }
+    run_each(updaters_, [](Behaviour& b) { return b.has_update_; }, [](Behaviour& b) { b.update(); });
 }
 
 void Scene::end_step() {
@@ -239,6 +254,7 @@ void Scene::end_step() {
 
 void Scene::delete_marked() {
     has_marked_ = false;
+    Object::hierarchy_changed();
     routines_.end_inactive();
     for (auto& o : objects_) {
         if (!o->destroyed_) continue;
@@ -248,6 +264,8 @@ void Scene::delete_marked() {
     }
     auto gone = [](Behaviour* b) { return b->object().destroyed_; };
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), gone), behaviours_.end());
+    std::erase_if(updaters_, gone);
+    std::erase_if(fixed_updaters_, gone);
     unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), gone), unstarted_.end());
     roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](Object* o) { return o->destroyed_; }),
                  roots_.end());

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -103,11 +104,20 @@ public:
     SceneSettings settings;
 
     void add_module(std::unique_ptr<SceneModule> module);
+    // Remembers its answers by type (scripts and the engine ask every frame); adding a module
+    // forgets them.
     template <typename T>
     T* find_module() const {
+        for (const ModuleLookup& l : module_lookups_)
+            if (l.type == &typeid(T)) return static_cast<T*>(l.module);
+        T* found = nullptr;
         for (const auto& m : modules_)
-            if (auto* t = dynamic_cast<T*>(m.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(m.get())) {
+                found = t;
+                break;
+            }
+        module_lookups_.push_back({&typeid(T), found});
+        return found;
     }
     const std::vector<std::unique_ptr<SceneModule>>& modules() const { return modules_; }
 
@@ -127,8 +137,17 @@ private:
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
     std::vector<Behaviour*> behaviours_;
+    // The behaviours that may have an update or a fixed_update, in creation order: one whose
+    // script has none drops out the first time the base version runs.
+    std::vector<Behaviour*> updaters_;
+    std::vector<Behaviour*> fixed_updaters_;
     std::vector<Behaviour*> unstarted_;                 // waiting for their start, in creation order
     std::vector<std::unique_ptr<SceneModule>> modules_;
+    struct ModuleLookup {
+        const std::type_info* type;
+        SceneModule* module;
+    };
+    mutable std::vector<ModuleLookup> module_lookups_;
     RoutineScheduler routines_;
     bool has_marked_ = false;
     bool tearing_down_ = false;

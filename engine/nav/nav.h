@@ -25,6 +25,7 @@
 // mesh (or in a screen without one), or is sent where it cannot go, also says so in one log
 // line naming it, once (until it is on the mesh again, or next gets a path).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -107,6 +108,16 @@ private:
     bool has_path_ = false;
     Vec3 destination_{0.0f};
     std::uint64_t destination_poly_ = 0;
+    // The last two points this agent was sent to, as given and as snapped to the mesh (scripts
+    // send their agent to the same point every frame, or between two): snapping is a search.
+    struct Snapped {
+        Vec3 target{0.0f};
+        Vec3 at{0.0f};
+        std::uint64_t poly = 0;
+        std::uint64_t mesh = 0;      // the mesh it was snapped on (0: empty)
+    };
+    Snapped snapped_[2];
+    int next_snapped_ = 0;
 };
 
 // The navigation of one screen: the mesh, its queries and the crowd of agents.
@@ -168,5 +179,10 @@ private:
 std::unique_ptr<SceneModule> make_nav_world();
 // The screen's navigation, or null.
 NavWorld* find_nav_world(Scene& scene);
+
+// Sends Recast's and Detour's heap allocations through `allocate` and `release` (both
+// malloc-like), so that a tool or benchmark counting allocations sees the navigation library's
+// too. Set it before any mesh exists, or with functions that can free what malloc gave.
+void set_nav_allocator(void* (*allocate)(std::size_t), void (*release)(void*));
 
 }  // namespace engine

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include <DetourAlloc.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include "engine/core/object.h"
 #include "engine/physics/physics.h"
@@ -248,3 +250,22 @@ bool build_tile(const NavGeometry& geometry, const NavMeshParams& p, std::vector
 }
 
 }  // namespace engine::detail
+
+namespace engine {
+
+namespace {
+void* (*nav_allocate)(std::size_t) = nullptr;
+void (*nav_release)(void*) = nullptr;
+void* detour_allocate(std::size_t size, dtAllocHint) { return nav_allocate(size); }
+void* recast_allocate(std::size_t size, rcAllocHint) { return nav_allocate(size); }
+void nav_free(void* p) { nav_release(p); }
+}  // namespace
+
+void set_nav_allocator(void* (*allocate)(std::size_t), void (*release)(void*)) {
+    nav_allocate = allocate;
+    nav_release = release;
+    dtAllocSetCustom(detour_allocate, nav_free);
+    rcAllocSetCustom(recast_allocate, nav_free);
+}
+
+}  // namespace engine

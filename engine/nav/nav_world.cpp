@@ -119,6 +119,7 @@ struct NavWorld::Impl {
     dtQueryFilter filter;
     std::vector<dtPolyRef> path = std::vector<dtPolyRef>(max_path_polys);
     std::vector<float> straight = std::vector<float>(max_path_polys * 3);
+    std::uint64_t mesh_generation = 0;   // names the mesh in use (0: none); never reused
     std::vector<dtPolyRef> reached;  // nearest_reachable_point's search, reused
 
     // The nearest mesh point within the box. Detour picks its candidates by their bounds, so
@@ -227,6 +228,7 @@ void NavWorld::clear_mesh() {
     impl_->crowd.reset();
     impl_->query.reset();
     impl_->mesh.reset();
+    impl_->mesh_generation = 0;
 }
 
 void NavWorld::build(const NavMeshParams& params) {
@@ -275,6 +277,8 @@ void NavWorld::build(const NavMeshParams& params) {
             impl_->query.reset();
         }
     }
+    static std::uint64_t meshes_made = 0;
+    impl_->mesh_generation = impl_->mesh ? ++meshes_made : 0;
     build_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     for (NavAgent* a : impl_->agents)
         if (a->is_active_and_enabled() && !a->object().is_destroyed()) place(*a);
@@ -378,9 +382,20 @@ bool NavWorld::set_destination(NavAgent& agent, Vec3 target) {
     };
     dtPolyRef ref = 0;
     Vec3 at;
-    if (!impl_->snap(target, ref, at))
-        return no_route("nav: agent " + quoted(agent) + " was sent to " + describe(target) +
-                        ", which is not near the navigation mesh; it stands still");
+    const NavAgent::Snapped* known = nullptr;
+    for (const NavAgent::Snapped& s : agent.snapped_)
+        if (s.mesh != 0 && s.mesh == impl_->mesh_generation && std::memcmp(&s.target, &target, sizeof target) == 0)
+            known = &s;
+    if (known) {
+        ref = static_cast<dtPolyRef>(known->poly);
+        at = known->at;
+    } else {
+        if (!impl_->snap(target, ref, at))
+            return no_route("nav: agent " + quoted(agent) + " was sent to " + describe(target) +
+                            ", which is not near the navigation mesh; it stands still");
+        agent.snapped_[agent.next_snapped_] = {target, at, ref, impl_->mesh_generation};
+        agent.next_snapped_ = (agent.next_snapped_ + 1) % 2;
+    }
     // The same point again (scripts send their agent every frame): nothing to plan.
     if (agent.has_destination_ && ref == agent.destination_poly_ && glm::distance(at, agent.destination_) < 1e-4f)
         return true;
@@ -398,7 +413,10 @@ bool NavWorld::set_destination(NavAgent& agent, Vec3 target) {
         if (dtStatusFailed(status) || count == 0 || impl_->path[count - 1] != ref)
             return no_route("nav: agent " + quoted(agent) + " cannot reach " + describe(at) + "; it stands still");
         ag->corridor.setCorridor(&at.x, impl_->path.data(), count);
-        ag->boundary.reset();
+        // The walls near the agent serve only obstacle avoidance; an agent alone on the mesh,
+        // which does not avoid, keeps the ones it has (they are refreshed as it walks) instead
+        // of a search of its neighbourhood at every new path.
+        if (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) ag->boundary.reset();
         ag->partial = false;
     }
     ag->targetRef = ref;
@@ -492,7 +510,11 @@ void NavWorld::move_agents(float dt) {
             speed *= slow_radius / std::max(to_end, slow_radius * 1e-3f);
         }
         dtCrowdAgentParams p = impl_->agent_params(*a, speed, in_crowd);
+        const bool avoided = ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE;
         crowd.updateAgentParameters(a->crowd_index_, &p);
+        // An agent that starts avoiding (a second one came) looks at its walls afresh.
+        if (!avoided && (p.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
+            crowd.getEditableAgent(a->crowd_index_)->boundary.reset();
     }
     if (dt > 0.0f) crowd.update(dt, nullptr);
 

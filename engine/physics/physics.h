@@ -26,6 +26,8 @@
 // parent) at the start of each step; dynamic bodies write their pose back to their object after
 // it. A script that sets a dynamic body's object position teleports the body.
 
+#include <cstddef>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -121,5 +123,12 @@ struct RaycastHit {
 // hit or the scene has no physics world.
 bool raycast(Scene& scene, Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit,
              const Object* ignore = nullptr);
+
+// Bullet's allocations are served from pools that keep freed blocks for reuse (installed with
+// the first physics world). The pools take their memory through `allocate` and `release` (both
+// malloc-like; malloc and free by default), so that a tool or benchmark counting heap
+// allocations sees the physics library's too. Set it before any physics world exists.
+void set_physics_allocator(void* (*allocate)(std::size_t), void (*release)(void*));
+void install_physics_pools();
 
 }  // namespace engine

@@ -19,14 +19,19 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
@@ -81,14 +86,16 @@ bool same(const btTransform& a, const btTransform& b) {
 
 enum class ShapeKind { box, sphere, capsule };
 
-// Everything a collider's Bullet shape is made from; a change rebuilds the shape.
+// Everything a collider's Bullet shape is made from; a change rebuilds the shape. Compared bit
+// for bit (every collider is compared each step): a value written again unchanged is no change.
 struct ShapeKey {
     ShapeKind kind = ShapeKind::box;
     Vec3 dims{0.0f};        // box: size; sphere: (radius, 0, 0); capsule: (radius, height, direction)
     Vec3 scale{1.0f};       // the object's lossy scale
     Vec3 center{0.0f};
-    bool operator==(const ShapeKey&) const = default;
+    bool operator==(const ShapeKey& other) const { return std::memcmp(this, &other, sizeof(ShapeKey)) == 0; }
 };
+static_assert(sizeof(ShapeKey) == sizeof(ShapeKind) + 9 * sizeof(float), "ShapeKey compares as bytes: no padding");
 
 struct BodyState;
 
@@ -109,6 +116,10 @@ struct ColliderState {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> solo;    // static object or ghost
     btTransform solo_pose;
+    std::uint64_t pose_stamp = 0;       // the object's world stamp solo_pose was made from
+    std::uint64_t seen_stamp = 0;       // its stamp when the structure was last caught up
+    BodyState* found_body = nullptr;    // find_body's answer while the hierarchy epoch holds
+    std::uint64_t found_epoch = 0;
 };
 
 struct BodyState {
@@ -151,6 +162,42 @@ public:
     }
 };
 
+// Trigger overlaps only need to know whether two shapes touch, never how deep they are. When
+// the closest-points test of two convex shapes finds their cores (the shapes less their
+// margins) overlapping, it asks for the penetration depth; the answer here is a contact just
+// below zero distance, which is all the overlap test reads, in place of the depth search.
+class OverlapOnlyDepth : public btConvexPenetrationDepthSolver {
+public:
+    bool calcPenDepth(btSimplexSolverInterface& simplex, const btConvexShape* a, const btConvexShape* b,
+                      const btTransform& ta, const btTransform& tb, btVector3& v, btVector3& pa, btVector3& pb,
+                      btIDebugDraw* draw) override {
+        (void)simplex, (void)a, (void)b, (void)tb, (void)draw;
+        v = btVector3(0, 1, 0);
+        pa = ta.getOrigin();
+        pb = pa + v * 1e-3f;
+        return true;
+    }
+};
+
+// Bullet's default configuration, but with the overlap-only depth for the closest-points tests
+// of convex pairs, which only the trigger test runs (the step's contacts use the other table).
+class Configuration : public btDefaultCollisionConfiguration {
+public:
+    Configuration() : overlap_(&depth_) {
+        auto* usual = static_cast<btConvexConvexAlgorithm::CreateFunc*>(m_convexConvexCreateFunc);
+        overlap_.m_numPerturbationIterations = usual->m_numPerturbationIterations;
+        overlap_.m_minimumPointsPerturbationThreshold = usual->m_minimumPointsPerturbationThreshold;
+    }
+    btCollisionAlgorithmCreateFunc* getClosestPointsAlgorithmCreateFunc(int type0, int type1) override {
+        btCollisionAlgorithmCreateFunc* f = btDefaultCollisionConfiguration::getClosestPointsAlgorithmCreateFunc(type0, type1);
+        return f == m_convexConvexCreateFunc ? &overlap_ : f;
+    }
+    OverlapOnlyDepth depth_;
+
+private:
+    btConvexConvexAlgorithm::CreateFunc overlap_;
+};
+
 class BulletWorld {
 public:
     BulletWorld();
@@ -164,7 +211,7 @@ public:
 
     // In order of construction; the world goes first on destruction.
     btGhostPairCallback ghost_callback;
-    btDefaultCollisionConfiguration configuration;
+    Configuration configuration;
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -197,6 +244,7 @@ private:
     void sync_poses_before();
     void write_back();
     btTransform solo_pose_of(const ColliderState& c) const;
+    void follow_object(ColliderState& c, std::uint64_t stamp);
     // triggers
     void find_pairs();
     void deliver(const Event& e);
@@ -211,6 +259,8 @@ private:
     std::vector<Pair> pairs_;           // touching after the last step, sorted by key
     std::vector<Pair> scratch_pairs_;
     std::vector<Event> events_;
+    std::vector<Event> entering_;       // this step's enters and stays until they join events_
+    std::vector<Event> staying_;
     std::vector<ColliderState*> touched_;
 };
 
@@ -348,6 +398,141 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// A plain shape as Bullet sees it: its core (the shape less its margin: a box, the segment of
+// a capsule, the centre of a sphere) grown by its margin in every direction. Compounds and
+// empty shapes have no such view.
+struct CoreView {
+    btVector3 core;                     // half extents of the core about the shape's centre
+    btScalar margin;
+};
+
+bool core_view(const btCollisionShape& shape, CoreView& view) {
+    view.margin = shape.getMargin();
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: view.core = static_cast<const btBoxShape&>(shape).getHalfExtentsWithoutMargin(); return true;
+        case SPHERE_SHAPE_PROXYTYPE: view.core = btVector3(0, 0, 0); return true;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            view.core = btVector3(0, 0, 0);
+            view.core[capsule.getUpAxis()] = capsule.getHalfHeight();
+            return true;
+        }
+        default: return false;
+    }
+}
+
+enum class Overlap { apart, overlapping, unsure };
+
+// The separating-axis test of two cores (boxes, which may be flat, segments or points), each
+// grown by its margin: apart when some axis separates the cores by more than `margins` (what
+// the two shapes reach beyond their cores) and `tol`, overlapping when every axis that can
+// separate boxes shows the cores themselves overlapping by more than `tol`, else unsure.
+// Growing by a margin widens a core's extent on any axis by exactly that margin, so "apart"
+// holds for the grown shapes; overlapping cores mean shapes in contact at negative distance.
+// Axes of edges that are parallel are left to the face axes, which decide such pairs.
+Overlap core_overlap(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b,
+                     btScalar margins, btScalar tol) {
+    const btMatrix3x3& A = ta.getBasis();
+    const btMatrix3x3& B = tb.getBasis();
+    btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btScalar R[3][3], absR[3][3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        btVector3 ai = A.getColumn(i);
+        t[i] = ai.dot(d);
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = ai.dot(B.getColumn(j));
+            absR[i][j] = std::fabs(R[i][j]);
+        }
+    }
+    const btScalar gap = margins + tol;
+    bool overlapping = true;
+    // `distance`, `ra` and `rb` are in units of the axis's length `length` (at most 1).
+    auto apart = [&](btScalar distance, btScalar ra, btScalar rb, btScalar length) {
+        if (distance > ra + rb + gap * length) return true;
+        if (!(distance + tol * length < ra + rb)) overlapping = false;
+        return false;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (apart(std::fabs(t[i]), a[i], b[0] * absR[i][0] + b[1] * absR[i][1] + b[2] * absR[i][2], 1)) return Overlap::apart;
+    for (int j = 0; j < 3; ++j)
+        if (apart(std::fabs(t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j]),
+                  a[0] * absR[0][j] + a[1] * absR[1][j] + a[2] * absR[2][j], b[j], 1))
+            return Overlap::apart;
+    for (int i = 0; i < 3; ++i) {
+        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            btScalar length2 = 1 - R[i][j] * R[i][j];     // |A_i x B_j| squared
+            if (length2 < 1e-10f) continue;
+            btScalar distance = std::fabs(t[i2] * R[i1][j] - t[i1] * R[i2][j]);
+            btScalar ra = a[i1] * absR[i2][j] + a[i2] * absR[i1][j];
+            btScalar rb = b[j1] * absR[i][j2] + b[j2] * absR[i][j1];
+            if (apart(distance, ra, rb, std::sqrt(length2))) return Overlap::apart;
+        }
+    }
+    return overlapping ? Overlap::overlapping : Overlap::unsure;
+}
+
+// Whether two plain shapes touch, decided without Bullet where their cores settle it: apart
+// when the cores are farther apart than the margins, touching when the cores overlap (a
+// contact at negative distance, as contactPairTest would report). A sphere is measured from
+// its centre to the other's core. A millimetre keeps both answers clear of the closest-points
+// test's own tolerances; anything nearer is left to that test.
+//
+// `sharp_boxes`: the pair is one that Bullet judges with its box-box and sphere-box contact
+// tests (the children of a compound), which take a box as the sharp box of its full size. On any
+// axis a sharp box reaches beyond its rounded self by at most its margin times (sqrt 3 - 1), so
+// "apart" then keeps that much more room; a capsule's or sphere's margin is its own radius and
+// has no corners.
+Overlap quick_touch(const btCollisionShape& x_shape, const btTransform& tx, const btCollisionShape& y_shape,
+                    const btTransform& ty, bool sharp_boxes) {
+    CoreView vx, vy;
+    if (!core_view(x_shape, vx) || !core_view(y_shape, vy)) return Overlap::unsure;
+    constexpr btScalar tol = 1e-3f;
+    constexpr btScalar sqrt3 = 1.7320508f;
+    const btScalar margins = vx.margin + vy.margin;
+    auto reach = [&](const btCollisionShape& shape, const CoreView& v) {
+        return sharp_boxes && shape.getShapeType() == BOX_SHAPE_PROXYTYPE ? v.margin * sqrt3 : v.margin;
+    };
+    const btScalar apart_beyond = reach(x_shape, vx) + reach(y_shape, vy);
+    bool x_sphere = x_shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    if (x_sphere || y_shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btTransform& box_pose = x_sphere ? ty : tx;
+        const CoreView& box = x_sphere ? vy : vx;
+        btVector3 p = box_pose.invXform((x_sphere ? tx : ty).getOrigin());
+        btVector3 nearest(std::clamp(p.x(), -box.core.x(), box.core.x()), std::clamp(p.y(), -box.core.y(), box.core.y()),
+                          std::clamp(p.z(), -box.core.z(), box.core.z()));
+        btScalar distance = (p - nearest).length();
+        if (distance > apart_beyond + tol) return Overlap::apart;
+        return distance < margins - tol ? Overlap::overlapping : Overlap::unsure;
+    }
+    return core_overlap(tx, vx.core, ty, vy.core, apart_beyond, tol);
+}
+
+Overlap quick_touch(const btCollisionObject& x, const btCollisionObject& y) {
+    return quick_touch(*x.getCollisionShape(), x.getWorldTransform(), *y.getCollisionShape(), y.getWorldTransform(), false);
+}
+
+// The same for each child of a compound `y`: the colliders of the children that touch go to
+// `touched`. False, with `touched` as it was, when any child is left unsure (or is no plain
+// shape), for Bullet's test of the whole compound to decide.
+bool quick_touch_children(const btCollisionObject& x, const btCollisionObject& y, std::vector<ColliderState*>& touched) {
+    const auto& compound = static_cast<const btCompoundShape&>(*y.getCollisionShape());
+    const std::size_t before = touched.size();
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        const btCollisionShape& child = *compound.getChildShape(i);
+        Overlap o = quick_touch(*x.getCollisionShape(), x.getWorldTransform(), child,
+                                y.getWorldTransform() * compound.getChildTransform(i), true);
+        if (o == Overlap::unsure) {
+            touched.resize(before);
+            return false;
+        }
+        if (o == Overlap::overlapping)
+            if (auto* c = static_cast<ColliderState*>(child.getUserPointer())) touched.push_back(c);
+    }
+    return true;
+}
+
 }  // namespace
 
 BulletWorld::BulletWorld() {
@@ -459,6 +644,7 @@ void BulletWorld::place(ColliderState& c, BodyState* body, bool trigger, const S
     }
     c.place = ColliderState::Place::solo;
     c.solo_pose = solo_pose_of(c);
+    c.pose_stamp = c.object->world_pose().stamp;
     int group, mask;
     if (trigger) {
         auto ghost = std::make_unique<btPairCachingGhostObject>();
@@ -482,6 +668,7 @@ void BulletWorld::place(ColliderState& c, BodyState* body, bool trigger, const S
 }
 
 void BulletWorld::sync_structure() {
+    Object::StillPass still;                  // nothing here writes a transform
     if (has_removed_) {
         has_removed_ = false;
         std::erase_if(colliders_, [](const std::unique_ptr<ColliderState>& c) { return c->removed; });
@@ -525,18 +712,30 @@ void BulletWorld::sync_structure() {
             unplace(c);
             continue;
         }
-        BodyState* body = find_body(*c.object);
+        // Which body a collider belongs to changes only with the hierarchy (parents, components,
+        // activation, destruction), and so does whether that body takes part.
+        if (c.found_epoch != Object::hierarchy_epoch()) {
+            c.found_body = find_body(*c.object);
+            c.found_epoch = Object::hierarchy_epoch();
+        }
+        BodyState* body = c.found_body;
         bool trigger = collider.is_trigger();
-        ShapeKey key = key_of(collider, c.kind, c.object->lossy_scale());
+        const Object::WorldPose& pose = c.object->world_pose();
+        c.seen_stamp = pose.stamp;
+        ShapeKey key = key_of(collider, c.kind, pose.scale);
+        bool carried = body && body->object != c.object;      // below its body's object
+        if (c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger && key == c.key) {
+            // Only a member of a body has a pose in the body's frame to keep up with.
+            if (c.place != ColliderState::Place::member || !carried) continue;
+            Vec3 rel_position;
+            Quat rel_rotation;
+            relative_pose(*c.object, *body->object, rel_position, rel_rotation);
+            if (rel_position == c.rel_position && rel_rotation == c.rel_rotation) continue;
+        }
         Vec3 rel_position(0.0f);
         Quat rel_rotation(1.0f, 0.0f, 0.0f, 0.0f);
-        if (body && body->object != c.object) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
-        if (c.place != ColliderState::Place::none) {
-            bool moved_in_body = c.place == ColliderState::Place::member &&
-                                 (rel_position != c.rel_position || rel_rotation != c.rel_rotation);
-            if (body == c.body && trigger == c.trigger && key == c.key && !moved_in_body) continue;
-            unplace(c);
-        }
+        if (carried) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
+        unplace(c);
         place(c, body, trigger, key, rel_position, rel_rotation);
     }
     for (auto& bp : bodies_)
@@ -622,8 +821,20 @@ void BulletWorld::build(BodyState& b) {
 // ---- poses ----------------------------------------------------------------------------------
 
 btTransform BulletWorld::solo_pose_of(const ColliderState& c) const {
-    Quat rotation = c.object->rotation();
-    return to_bt(c.object->position() + rotation * scaled_center(c.key), rotation);
+    const Object::WorldPose& pose = c.object->world_pose();
+    return to_bt(pose.position + pose.rotation * scaled_center(c.key), pose.rotation);
+}
+
+// Moves a static object or ghost to where its object stands, when the object's pose has a new
+// stamp; the broadphase hears of it only when the pose really changed.
+void BulletWorld::follow_object(ColliderState& c, std::uint64_t stamp) {
+    if (stamp == c.pose_stamp) return;
+    c.pose_stamp = stamp;
+    btTransform t = solo_pose_of(c);
+    if (same(t, c.solo_pose)) return;
+    c.solo_pose = t;
+    c.solo->setWorldTransform(t);
+    world.updateSingleAabb(c.solo.get());
 }
 
 void BulletWorld::sync_poses_before() {
@@ -658,14 +869,15 @@ void BulletWorld::sync_poses_before() {
             b.body->activate(true);
         }
     }
+    // A collider without a body has nothing above it that the moves just made could carry, so
+    // the stamp read while catching up with the structure still holds; a trigger on a body
+    // is read again.
+    Object::StillPass still;
     for (auto& cp : colliders_) {
         ColliderState& c = *cp;
         if (!c.solo) continue;
-        btTransform t = solo_pose_of(c);
-        if (same(t, c.solo_pose)) continue;
-        c.solo_pose = t;
-        c.solo->setWorldTransform(t);
-        world.updateSingleAabb(c.solo.get());
+        std::uint64_t stamp = c.body ? c.object->world_pose().stamp : c.seen_stamp;
+        if (stamp != c.pose_stamp) follow_object(c, stamp);
     }
 }
 
@@ -687,14 +899,11 @@ void BulletWorld::write_back() {
     // Triggers carried by dynamic bodies move with them: place them again, so that this step's
     // overlaps are judged where the body ended up. The dbvt broadphase pairs a moved proxy at
     // once (its pairs that ended are left to contactPairTest to reject).
+    Object::StillPass still;
     for (auto& cp : colliders_) {
         ColliderState& c = *cp;
         if (!c.solo || !c.trigger || !c.body || c.body->kinematic) continue;
-        btTransform t = solo_pose_of(c);
-        if (same(t, c.solo_pose)) continue;
-        c.solo_pose = t;
-        c.solo->setWorldTransform(t);
-        world.updateSingleAabb(c.solo.get());
+        follow_object(c, c.object->world_pose().stamp);
     }
 }
 
@@ -719,10 +928,22 @@ void BulletWorld::find_pairs() {
             if (g.body && other_body == g.body) continue;      // a body's own colliders
             if (!g.body && !other_body) continue;             // nothing with a body
             touched_.clear();
-            TouchCallback callback;
-            callback.ghost = ghost;
-            callback.out = &touched_;
-            world.contactPairTest(ghost, other, callback);
+            bool decided;
+            if (other->getCollisionShape()->isCompound()) {
+                decided = quick_touch_children(*ghost, *other, touched_);
+            } else {
+                Overlap quick = quick_touch(*ghost, *other);
+                decided = quick != Overlap::unsure;
+                if (quick == Overlap::overlapping)
+                    if (auto* c = static_cast<ColliderState*>(other->getCollisionShape()->getUserPointer()))
+                        touched_.push_back(c);
+            }
+            if (!decided) {
+                TouchCallback callback;
+                callback.ghost = ghost;
+                callback.out = &touched_;
+                world.contactPairTest(ghost, other, callback);
+            }
             for (ColliderState* c : touched_) {
                 if (c == &g) continue;
                 ColliderState* a = g.id < c->id ? &g : c;
@@ -742,7 +963,10 @@ void BulletWorld::find_pairs() {
     // The diff against the last step. Pairs are keyed by the two colliders alone, so a
     // collider that turns into a trigger, or a trigger whose partner becomes one, keeps its
     // pair: no exit and enter for an overlap that went on.
+    // Exits, then enters, then stays; each in pair order, as the merge meets them.
     events_.clear();
+    entering_.clear();
+    staying_.clear();
     auto alive = [](const Pair& p) { return !p.a->object->is_destroyed() && !p.b->object->is_destroyed(); };
     std::size_t i = 0, j = 0;
     while (i < pairs_.size() || j < scratch_pairs_.size()) {
@@ -750,19 +974,16 @@ void BulletWorld::find_pairs() {
             if (alive(pairs_[i])) events_.push_back({EventKind::exit, pairs_[i]});
             ++i;
         } else if (i == pairs_.size() || scratch_pairs_[j].key < pairs_[i].key) {
-            events_.push_back({EventKind::enter, scratch_pairs_[j]});
+            entering_.push_back({EventKind::enter, scratch_pairs_[j]});
             ++j;
         } else {
-            events_.push_back({EventKind::stay, scratch_pairs_[j]});
+            staying_.push_back({EventKind::stay, scratch_pairs_[j]});
             ++i;
             ++j;
         }
     }
-    // Exits, then enters, then stays; each in pair order.
-    std::stable_sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
-        auto rank = [](EventKind k) { return k == EventKind::exit ? 0 : k == EventKind::enter ? 1 : 2; };
-        return rank(x.kind) < rank(y.kind);
-    });
+    events_.insert(events_.end(), entering_.begin(), entering_.end());
+    events_.insert(events_.end(), staying_.begin(), staying_.end());
     pairs_.swap(scratch_pairs_);
 }
 
@@ -777,13 +998,19 @@ void BulletWorld::tell(const Pair& pair, bool a_side, EventKind kind) {
         std::size_t count = o->components().size();
         for (std::size_t k = 0; k < count; ++k) {
             if (o->is_destroyed() || !o->is_active() || other.object->is_destroyed()) return;
-            auto* behaviour = dynamic_cast<Behaviour*>(o->components()[k].get());
+            Behaviour* behaviour = o->components()[k]->as_behaviour();
             if (!behaviour) continue;
             Collider& with = *other.collider;
             switch (kind) {
-                case EventKind::enter: behaviour->on_trigger_enter(with); break;
-                case EventKind::stay: behaviour->on_trigger_stay(with); break;
-                case EventKind::exit: behaviour->on_trigger_exit(with); break;
+                case EventKind::enter:
+                    if (behaviour->listens_to_trigger_enter()) behaviour->on_trigger_enter(with);
+                    break;
+                case EventKind::stay:
+                    if (behaviour->listens_to_trigger_stay()) behaviour->on_trigger_stay(with);
+                    break;
+                case EventKind::exit:
+                    if (behaviour->listens_to_trigger_exit()) behaviour->on_trigger_exit(with);
+                    break;
             }
         }
     }
@@ -881,7 +1108,7 @@ PhysicsWorld::Counts BulletWorld::counts() const {
 
 // ---- PhysicsWorld ---------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : world_(std::make_unique<detail::BulletWorld>()) {}
+PhysicsWorld::PhysicsWorld() : world_((install_physics_pools(), std::make_unique<detail::BulletWorld>())) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::on_component_added(Component& component) { world_->add(component); }

@@ -1,3 +1,4 @@
 list(APPEND ENGINE_SOURCES
+  engine/physics/bullet_memory.cpp
   engine/physics/physics_components.cpp
   engine/physics/physics_world.cpp)

@@ -259,6 +259,23 @@ TEST_F(Nav, DestinationSnapsToTheNearestPointOfTheMesh) {
     EXPECT_FALSE(world.nearest_point({-4, 2.0f, 0}, out, 0.5f, 0.5f)) << "the crate's top is no floor";
 }
 
+TEST_F(Nav, ADestinationSentAgainSnapsOnTheMeshAsItIsNow) {
+    // Inside the crate the point snaps to the crate's side; with the crate moved away and the
+    // mesh built again, the same point lies on open floor.
+    NavWorld& world = open(level(agent("karu", {-7, 1, -3})));
+    NavAgent& karu = agent_of("karu");
+    const Vec3 target{-3.2f, 0, 0.3f};
+    ASSERT_TRUE(karu.set_destination(target));
+    EXPECT_LT(glm::distance(karu.destination(), Vec3(-1.9f, 0, 0.3f)), 0.2f);
+    ASSERT_TRUE(karu.set_destination(target)) << "the same point again";
+    EXPECT_LT(glm::distance(karu.destination(), Vec3(-1.9f, 0, 0.3f)), 0.2f);
+    object("crate").local_position = Vec3(-8, 1, -4.5f);
+    world.build();
+    frames(1);
+    ASSERT_TRUE(karu.set_destination(target));
+    EXPECT_LT(glm::distance(karu.destination(), target), 0.05f);
+}
+
 TEST_F(Nav, AgentTurnsTowardsItsTravelAtItsAngularSpeed) {
     open(level(agent("karu", {8, 1, -3.5f}, R"(, "angular_speed": 90)")));
     NavAgent& karu = agent_of("karu");

@@ -229,6 +229,55 @@ TEST_F(Physics, ANearMissIsNoOverlapAndATouchIsOne) {
     }
 }
 
+TEST_F(Physics, TurnedShapesOverlapWhereTheirGeometryDoesAtEdgesCornersAndInside) {
+    // A zone 2 wide at the origin (turned or not) and a mover placed 5 cm short of touching it
+    // or 8 cm into it, corner, edge or end first, and movers wholly inside it or around it.
+    // The edge-to-edge cases are parted only along the cross product of the two edges.
+    constexpr float r2 = 1.41421356f;
+    struct Case {
+        const char* what;
+        const char* zone_rotation;
+        const char* collider;
+        float x, y, z;           // the mover's position
+        const char* rotation;    // the mover's, degrees
+        bool overlaps;
+    };
+    const std::string box = R"({"type": "BoxCollider", "size": [0.5, 0.5, 0.5]})";
+    const std::string sphere = R"({"type": "SphereCollider", "radius": 0.25})";
+    const std::string lying_capsule = R"({"type": "CapsuleCollider", "radius": 0.2, "height": 1, "direction": 0})";
+    const std::string big_box = R"({"type": "BoxCollider", "size": [10, 10, 10]})";
+    const float corner = 0.25f * r2;                    // a turned 0.5 box's corner from its centre
+    const float diagonal = 1.0f / 1.7320508f;           // along (1, 1, 1), per unit
+    const Case cases[] = {
+        {"box corner first, short", "[0, 0, 0]", box.c_str(), 1 + corner + 0.05f, 0, 0, "[0, 45, 0]", false},
+        {"box corner first, in", "[0, 0, 0]", box.c_str(), 1 + corner - 0.08f, 0, 0, "[0, 45, 0]", true},
+        {"turned zone's edge, short", "[0, 45, 0]", box.c_str(), r2 + 0.25f + 0.05f, 0, 0, "[0, 0, 0]", false},
+        {"turned zone's edge, in", "[0, 45, 0]", box.c_str(), r2 + 0.25f - 0.08f, 0, 0, "[0, 0, 0]", true},
+        {"edge across edge, short", "[0, 45, 0]", box.c_str(), r2 + corner + 0.05f, 0, 0, "[0, 0, 45]", false},
+        {"edge across edge, in", "[0, 45, 0]", box.c_str(), r2 + corner - 0.08f, 0, 0, "[0, 0, 45]", true},
+        {"sphere at a corner, short", "[0, 0, 0]", sphere.c_str(), 1 + (0.25f + 0.05f) * diagonal,
+         1 + (0.25f + 0.05f) * diagonal, 1 + (0.25f + 0.05f) * diagonal, "[0, 0, 0]", false},
+        {"sphere at a corner, in", "[0, 0, 0]", sphere.c_str(), 1 + (0.25f - 0.08f) * diagonal,
+         1 + (0.25f - 0.08f) * diagonal, 1 + (0.25f - 0.08f) * diagonal, "[0, 0, 0]", true},
+        {"capsule end first, short", "[0, 0, 0]", lying_capsule.c_str(), 1 + 0.5f + 0.05f, 0, 0, "[0, 0, 0]", false},
+        {"capsule end first, in", "[0, 0, 0]", lying_capsule.c_str(), 1 + 0.5f - 0.08f, 0, 0, "[0, 0, 0]", true},
+        {"sphere deep inside", "[0, 30, 0]", sphere.c_str(), 0.2f, -0.3f, 0.1f, "[0, 0, 0]", true},
+        {"capsule deep inside, turned", "[0, 0, 0]", lying_capsule.c_str(), 0, 0.3f, 0, "[0, 60, 20]", true},
+        {"box around the zone", "[10, 20, 30]", big_box.c_str(), 0.5f, 0, 0, "[0, 0, 0]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(std::string(R"({"objects": [
+          {"name": "Zone", "rotation": )") + c.zone_rotation + R"(, "components": [
+            {"type": "BoxCollider", "size": [2, 2, 2], "is_trigger": true}, {"type": "TriggerLog"}]},
+          {"name": "Mover", "position": [)" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " +
+             std::to_string(c.z) + R"(], "rotation": )" + c.rotation + R"(, "components": [
+            {"type": "Rigidbody", "is_kinematic": true}, )" + c.collider + "]}]}");
+        steps(2);
+        EXPECT_EQ(take("Zone"), (c.overlaps ? std::vector<std::string>{"1 enter Mover", "2 stay Mover"} : std::vector<std::string>{}));
+    }
+}
+
 TEST_F(Physics, StayIsHeardEveryPhysicsStepWhateverTheFrameRate) {
     load(R"({"objects": [
       {"name": "Gate", "components": [{"type": "BoxCollider", "is_trigger": true}, {"type": "TriggerLog"}]},
