@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/platform/display.h"
+
 namespace app {
 
 namespace {
@@ -30,11 +32,26 @@ std::optional<double> parse_real(std::string_view word) {
 // Options that take a value, and those that do not.
 const std::set<std::string_view> valued = {"--screen",     "--seed",   "--prefs", "--fps",      "--seconds",
                                            "--frames",     "--script", "--trace", "--platform", "--nights",
-                                           "--screenshot", "--at",     "--map"};
-const std::set<std::string_view> flags = {"--headless", "--autoplay", "--help"};
+                                           "--screenshot", "--at",     "--map",   "--window"};
+const std::set<std::string_view> flags = {"--headless", "--autoplay", "--help", "--fullscreen", "--no-vsync",
+                                          "--stats"};
+
+// "1280x720": each side a whole number from 1 to the largest a display takes.
+bool parse_size(std::string_view word, int& width, int& height) {
+    const auto x = word.find('x');
+    if (x == std::string_view::npos) return false;
+    auto w = parse_whole<int>(word.substr(0, x));
+    auto h = parse_whole<int>(word.substr(x + 1));
+    if (!w || !h || *w < 1 || *h < 1 || *w > engine::max_display_side || *h > engine::max_display_side) return false;
+    width = *w;
+    height = *h;
+    return true;
+}
 
 std::string set_value(Options& o, std::string_view name, const std::string& value) {
-    auto bad = [&](const char* expected) { return std::string(name) + ": \"" + value + "\" is not " + expected; };
+    auto bad = [&](const std::string& expected) {
+        return std::string(name) + ": \"" + value + "\" is not " + expected;
+    };
     if (name == "--screen") {
         if (value.empty()) return bad("a screen name");
         o.screen = value;
@@ -84,24 +101,29 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
     } else if (name == "--map") {
         if (value.empty()) return bad("a file name");
         o.map = value;
+    } else if (name == "--window") {
+        if (!parse_size(value, o.window_width, o.window_height))
+            return bad("a size WxH, each side from 1 to " + std::to_string(engine::max_display_side));
     }
     return {};
 }
 
 // Rules between options, once every option has been read.
-std::string check_together(const Options& o, const std::set<std::string_view>& given) {
+std::string check_together(const Options& o) {
     if (o.seconds && o.frames) return "--seconds and --frames both set the run length; give one";
     if (!o.script.empty()) {
         if (o.seconds || o.frames)
             return "--script runs as long as its scenario; --seconds and --frames are for runs without one";
         if (o.autoplay) return "--script and --autoplay both drive the game; give one";
         if (!o.map.empty()) return "--map draws the house and exits; it does not run a scenario";
+        if (!o.screenshot.empty()) return "--script takes its pictures with its screenshot command; drop --screenshot";
     }
     if (o.nights && !o.autoplay) return "--nights counts the nights of --autoplay; add --autoplay";
     if (!o.screenshot.empty() && !o.at) return "--screenshot needs --at S, the second to save";
     if (o.at && o.screenshot.empty()) return "--at needs --screenshot FILE";
-    if (!o.screenshot.empty() && given.contains("--headless"))
-        return "--screenshot saves a window's frame; it cannot run with --headless";
+    if (!o.screenshot.empty() && (o.seconds || o.frames))
+        return "--screenshot runs until --at; --seconds and --frames are for other runs";
+    if (!o.screenshot.empty() && !o.map.empty()) return "--map and --screenshot each write a picture; give one";
     return {};
 }
 
@@ -141,6 +163,9 @@ CommandLine parse_command_line(std::span<const std::string> args) {
             if (name == "--help") o.help = true;
             if (name == "--headless") o.headless = true;
             if (name == "--autoplay") o.autoplay = true;
+            if (name == "--fullscreen") o.fullscreen = true;
+            if (name == "--no-vsync") o.vsync = false;
+            if (name == "--stats") o.stats = true;
             continue;
         }
         std::string value;
@@ -158,7 +183,7 @@ CommandLine parse_command_line(std::span<const std::string> args) {
         }
     }
     if (o.help) return result;
-    result.error = check_together(o, given);
+    result.error = check_together(o);
     return result;
 }
 
@@ -176,7 +201,12 @@ std::string help_text() {
            "  --platform NAME       linux (default) or android: what the game reads as its platform\n"
            "  --autoplay            a built-in player plays nights: walks, fetches items, hides, escapes\n"
            "  --nights N            with --autoplay: stop after N nights\n"
-           "  --screenshot FILE --at S   windowed (or under a virtual display): save the frame at S seconds\n"
+           "  --window WxH          the window's size (default 1280x720), also of screenshots\n"
+           "  --fullscreen          start in full screen (F11 switches)\n"
+           "  --no-vsync            do not wait for the screen's refresh (for measuring)\n"
+           "  --stats               at exit: frames, frame time median and p99, draw calls, triangles\n"
+           "  --screenshot FILE --at S   run to S seconds of game time (headless timing) and save that\n"
+           "                        frame as a PNG, drawn offscreen\n"
            "  --map FILE.png        draw the house seen from above, each level beside the others\n"
            "  --help                this text\n"
            "\n"
@@ -187,8 +217,6 @@ std::string help_text() {
 std::string unavailable_option(const Options& options) {
     if (options.autoplay) return "--autoplay";
     if (options.nights) return "--nights";
-    if (!options.screenshot.empty()) return "--screenshot";
-    if (options.at) return "--at";
     return {};
 }
 

@@ -31,9 +31,17 @@ struct Options {
     std::string screenshot;    // PNG file
     std::optional<double> at;  // seconds
     std::string map;           // PNG file
+    int window_width = 1280;   // --window WxH: the window, or the size of a screenshot
+    int window_height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool stats = false;        // print frame and drawing figures at exit
 
-    // --script, --map and --autoplay run without a window.
-    bool is_headless() const { return headless || !script.empty() || !map.empty() || autoplay; }
+    // --script, --map, --autoplay and --screenshot run without a visible window (a screenshot
+    // draws its frame offscreen).
+    bool is_headless() const {
+        return headless || !script.empty() || !map.empty() || autoplay || !screenshot.empty();
+    }
 };
 
 struct CommandLine {

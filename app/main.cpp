@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -12,10 +14,13 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/frame_stats.h"
 #include "app/scenario.h"
 #include "app/scenario_runner.h"
 #include "app/settings_file.h"
+#include "app/window_run.h"
 #include "engine/core/engine.h"
+#include "engine/platform/display.h"
 #include "engine/scene/registry.h"
 #include "game/registry.h"
 #include "game/screens/game_settings.h"
@@ -39,6 +44,24 @@ std::string user_prefs_path() {
     if (const char* home = std::getenv("HOME"); home && *home == '/')
         return std::string(home) + "/.local/share/nighthouse/prefs.json";
     return {};
+}
+
+engine::DisplayOptions display_options(const app::Options& o, bool visible) {
+    engine::DisplayOptions d;
+    d.width = o.window_width;
+    d.height = o.window_height;
+    d.fullscreen = o.fullscreen;
+    d.vsync = o.vsync;
+    d.visible = visible;
+    return d;
+}
+
+// The folder a file would be written into exists (checked before a run, so that a long run
+// does not end in an error it could have reported at once).
+bool folder_exists(const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    return parent.empty() || std::filesystem::is_directory(parent, ec);
 }
 
 std::uint32_t time_seed() {
@@ -89,19 +112,34 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Without a window program, a windowed start runs headless with the windowed defaults
-    // (time-based seed, the user's store) for the asked length.
-    const bool windowed = !o.is_headless();
+    // A windowed start opens the window now; when it cannot, it says why and runs headless
+    // with the windowed defaults (time-based seed, the user's store) for the asked length.
+    bool windowed = !o.is_headless();
+    std::unique_ptr<engine::Display> display;
+    std::string why;
+    if (windowed) {
+        display = engine::Display::open(display_options(o, true), why);
+        if (!display) windowed = false;
+    } else if (!o.screenshot.empty() || (scenario && app::takes_screenshots(*scenario))) {
+        // Pictures without a desktop: a hidden display under whichever driver SDL finds.
+        display = engine::Display::open(display_options(o, false), why);
+        if (!display) {
+            std::cerr << "nighthouse: " << (o.screenshot.empty() ? "screenshot" : "--screenshot")
+                      << ": cannot draw: " << why << "\n";
+            return 2;
+        }
+    }
+    const bool user_store = !o.is_headless();
     engine::EngineConfig config;
-    config.headless = true;
+    config.headless = !windowed;
     config.content_dir = content;
-    config.seed = o.seed ? *o.seed : windowed ? time_seed() : 1;
+    config.seed = o.seed ? *o.seed : user_store ? time_seed() : 1;
     config.platform = o.platform;
-    config.prefs_path = o.prefs_path ? *o.prefs_path : windowed ? user_prefs_path() : std::string();
+    config.prefs_path = o.prefs_path ? *o.prefs_path : user_store ? user_prefs_path() : std::string();
     config.ads = settings.settings.ads;
     const double seconds = o.seconds.value_or(default_seconds);
-    if (windowed)
-        std::cerr << "nighthouse: the window program is not built yet; running headless for "
+    if (user_store && !windowed)
+        std::cerr << "nighthouse: " << why << "; running headless for "
                   << (o.frames ? std::to_string(*o.frames) + " frames" : engine::Trace::json_number(seconds) + " s")
                   << " with seed " << config.seed << " instead (drive the game with --script FILE, "
                   << "watch it with --trace -)\n";
@@ -139,23 +177,51 @@ int main(int argc, char** argv) {
 
     const std::string first_screen = o.screen.empty() ? game::screen::intro : o.screen;
     if (scenario) {
-        app::RunResult result = app::run_scenario(engine, *scenario, {o.fps, first_screen});
+        app::RunnerOptions runner{o.fps, first_screen, {}};
+        if (display)
+            runner.screenshot = [&](const std::string& path, std::string& error) {
+                return display->screenshot(engine, o.window_width, o.window_height, path, error);
+            };
+        app::RunResult result = app::run_scenario(engine, *scenario, runner);
         if (result.status != 0) std::cerr << result.message << "\n";
         return result.status;
     }
 
+    if (!o.screenshot.empty() && !folder_exists(o.screenshot)) {
+        std::cerr << "nighthouse: --screenshot: the folder of \"" << o.screenshot << "\" does not exist\n";
+        return 2;
+    }
     std::string error;
     if (!engine.open_screen_now(first_screen, &error)) {
         std::cerr << "nighthouse: " << error << "\n";
         return 2;
     }
-    const std::int64_t frames = o.frames ? *o.frames : static_cast<std::int64_t>(std::ceil(seconds * o.fps - 1e-9));
-    for (std::int64_t i = 0; i < frames; ++i) {
-        engine.run_frame(1.0 / o.fps);
-        if (!engine.fatal_error().empty()) {
-            std::cerr << "nighthouse: " << engine.fatal_error() << "\n";
-            return 2;
+    app::FrameStats stats;
+    int status = 0;
+    if (windowed) {
+        status = app::run_window(engine, *display, {o.seconds, o.stats ? &stats : nullptr});
+    } else {
+        // Headless timing: fixed frames. A screenshot runs as a `wait` to its second would.
+        const double run_seconds = o.screenshot.empty() ? seconds : *o.at;
+        const std::int64_t frames =
+            o.frames && o.screenshot.empty() ? *o.frames : static_cast<std::int64_t>(std::ceil(run_seconds * o.fps - 1e-9));
+        for (std::int64_t i = 0; i < frames && status == 0; ++i) {
+            const auto begun = std::chrono::steady_clock::now();
+            engine.run_frame(1.0 / o.fps);
+            if (!engine.fatal_error().empty()) {
+                std::cerr << "nighthouse: " << engine.fatal_error() << "\n";
+                status = 2;
+            }
+            if (o.stats)
+                stats.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count(), 0,
+                          0);
+        }
+        if (status == 0 && !o.screenshot.empty() &&
+            !display->screenshot(engine, o.window_width, o.window_height, o.screenshot, error)) {
+            std::cerr << "nighthouse: --screenshot: " << error << "\n";
+            status = 2;
         }
     }
-    return 0;
+    if (o.stats) std::cerr << stats.report() << "\n";
+    return status;
 }

@@ -331,6 +331,7 @@ const std::vector<std::pair<std::string, Syntax>>& syntax() {
           },
           1, std::numeric_limits<std::size_t>::max()}},
         {"expect", {"expect ...", parse_expect, 2, 6}},
+        {"screenshot", {"screenshot FILE", [](const Args& a) -> Action { return cmd::Screenshot{a[0]}; }, 1, 1}},
     };
     return table;
 }
@@ -506,6 +507,11 @@ ParsedScenario load_scenario_file(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return parse_scenario(text.str(), path);
+}
+
+bool takes_screenshots(const Scenario& scenario) {
+    return std::any_of(scenario.commands.begin(), scenario.commands.end(),
+                       [](const Command& c) { return std::holds_alternative<cmd::Screenshot>(c.action); });
 }
 
 }  // namespace app

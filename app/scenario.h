@@ -90,6 +90,7 @@ struct ExpectNoPrefs { std::string key; };
 struct ExpectLog { std::string text; bool present; };
 struct ExpectNear { std::string object; engine::Vec3 point; double distance; };
 struct ExpectTravelled { std::string object; Op op; double distance; };
+struct Screenshot { std::string file; };                  // the current frame as PNG
 }  // namespace cmd
 // clang-format on
 
@@ -98,7 +99,8 @@ using Action =
                  cmd::Press, cmd::Tap, cmd::Touch, cmd::Stick, cmd::Look, cmd::Key, cmd::SetSlider, cmd::SetToggle,
                  cmd::Set, cmd::Place, cmd::Mark, cmd::Goto, cmd::AdsMode, cmd::AdLoad, cmd::AdFail, cmd::AdReward,
                  cmd::AdClose, cmd::Watch, cmd::Print, cmd::ExpectScreen, cmd::ExpectCompare, cmd::ExpectActive,
-                 cmd::ExpectPrefs, cmd::ExpectNoPrefs, cmd::ExpectLog, cmd::ExpectNear, cmd::ExpectTravelled>;
+                 cmd::ExpectPrefs, cmd::ExpectNoPrefs, cmd::ExpectLog, cmd::ExpectNear, cmd::ExpectTravelled,
+                 cmd::Screenshot>;
 
 struct Command {
     int line = 0;
@@ -121,6 +123,10 @@ struct ParsedScenario {
 ParsedScenario parse_scenario(const std::string& text, const std::string& file);
 // Reads and parses a file ("FILE: cannot read the scenario" when it cannot be read).
 ParsedScenario load_scenario_file(const std::string& path);
+
+// True when the scenario takes pictures (a `screenshot` command): the program then opens a
+// hidden display before it runs.
+bool takes_screenshots(const Scenario& scenario);
 
 // Splits one line into words (quotes removed); the comment is dropped. False with `error`
 // for an unterminated quote or a quote inside a word.

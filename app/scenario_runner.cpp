@@ -235,6 +235,11 @@ public:
             failed(current_->source + ": the NavAgent of " + c.object + " found no navigation mesh near " +
                    vec_text(c.position));
     }
+    void operator()(const cmd::Screenshot& c) {
+        if (!options_.screenshot) bad("screenshot: this run has no display to draw with");
+        std::string error;
+        if (!options_.screenshot(c.file, error)) bad(error);
+    }
     void operator()(const cmd::Mark& c) { marks_[c.object] = object_or_fail(c.object).position(); }
     void operator()(const cmd::Goto& c);
     void operator()(const cmd::AdsMode& c) { engine_.ads.manual = c.manual; }

@@ -20,6 +20,7 @@
 // numbers; a VAR whose object or script instance is absent reads as missing, which fails an
 // expectation and traces as null.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,9 @@ struct RunnerOptions {
     // Opened before the first command that needs a screen, unless a `start` comes first.
     // Empty: run on the scene the engine already has (tests' fixture scenes).
     std::string first_screen = "intro";
+    // Writes the current frame as a PNG (the `screenshot` command); false with the error. Null
+    // when the program has no display to draw with.
+    std::function<bool(const std::string& path, std::string& error)> screenshot;
 };
 
 struct RunResult {

@@ -6,6 +6,7 @@
 
 #include "engine/nav/nav.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/render_list.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
 
@@ -90,10 +91,11 @@ bool Engine::load_into_new_scene(const std::string& screen_name, const std::stri
     scene_.reset();
     auto scene = std::make_unique<Scene>(*this, screen_name);
     Scene* raw = scene.get();
-    // Every screen has a physics world and a navigation world; both cost nothing when the
-    // screen has no bodies or agents.
+    // Every screen has a physics world, a navigation world and the renderer's lists; each
+    // costs nothing when the screen has no bodies, agents or things to draw.
     raw->add_module(make_physics_world());
     raw->add_module(make_nav_world());
+    raw->add_module(std::make_unique<RenderList>());
     scene_ = std::move(scene);
     LoadResult r = text ? load_scene(*raw, *text, path) : load_scene_file(*raw, path);
     if (!r.ok) {

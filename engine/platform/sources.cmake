@@ -1,1 +1,6 @@
 list(APPEND ENGINE_SOURCES engine/platform/links.cpp)
+if(NH_WINDOW)
+  list(APPEND ENGINE_SOURCES engine/platform/display_sdl.cpp)
+else()
+  list(APPEND ENGINE_SOURCES engine/platform/display_none.cpp)
+endif()

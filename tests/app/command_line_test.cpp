@@ -36,7 +36,14 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithWhatIsWrong) {
         {{"--autoplay", "--nights", "0"}, "--nights: \"0\" is not a whole number of nights"},
         {{"--screenshot", "a.png"}, "--screenshot needs --at S"},
         {{"--at", "3"}, "--at needs --screenshot FILE"},
-        {{"--screenshot", "a.png", "--at", "1", "--headless"}, "--screenshot saves a window's frame"},
+        {{"--screenshot", "a.png", "--at", "1", "--script", "a.scn"}, "--script takes its pictures with its screenshot"},
+        {{"--screenshot", "a.png", "--at", "1", "--seconds", "3"}, "--screenshot runs until --at"},
+        {{"--screenshot", "a.png", "--at", "-1"}, "--at: \"-1\" is not a number of seconds"},
+        {{"--window", "0x0"}, "--window: \"0x0\" is not a size WxH"},
+        {{"--window", "1280"}, "--window: \"1280\" is not a size WxH"},
+        {{"--window", "1280x720x3"}, "--window: \"1280x720x3\" is not a size WxH"},
+        {{"--window", "20000x720"}, "--window: \"20000x720\" is not a size WxH"},
+        {{"--fullscreen=1"}, "--fullscreen takes no value"},
         {{"--trace", ""}, "--trace: \"\" is not a file name or -"},
     };
     for (const Case& c : cases) {
@@ -77,6 +84,19 @@ TEST(CommandLine, ReadsEveryOptionIntoOptions) {
     EXPECT_FALSE(r.options.seed);
     EXPECT_FALSE(r.options.prefs_path);
     EXPECT_EQ(r.options.platform, engine::Platform::linux_desktop);
+    EXPECT_EQ(r.options.window_width, 1280);
+    EXPECT_EQ(r.options.window_height, 720);
+    EXPECT_TRUE(r.options.vsync);
+    EXPECT_FALSE(r.options.fullscreen);
+
+    r = parse({"--window", "640x480", "--fullscreen", "--no-vsync", "--stats"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_FALSE(r.options.is_headless());
+    EXPECT_EQ(r.options.window_width, 640);
+    EXPECT_EQ(r.options.window_height, 480);
+    EXPECT_TRUE(r.options.fullscreen);
+    EXPECT_FALSE(r.options.vsync);
+    EXPECT_TRUE(r.options.stats);
 }
 
 TEST(CommandLine, OptionsOfLaterWorkAreAcceptedThenReportedUnavailable) {
@@ -87,7 +107,7 @@ TEST(CommandLine, OptionsOfLaterWorkAreAcceptedThenReportedUnavailable) {
     };
     for (const Case& c :
          {Case{{"--map", "house.png"}, true, ""}, Case{{"--autoplay", "--nights", "3"}, true, "--autoplay"},
-          Case{{"--screenshot", "a.png", "--at", "2"}, false, "--screenshot"}}) {
+          Case{{"--screenshot", "a.png", "--at", "2"}, true, ""}}) {
         SCOPED_TRACE(c.option);
         app::CommandLine r = parse(c.args);
         ASSERT_TRUE(r.ok()) << r.error;
@@ -103,7 +123,8 @@ TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = app::help_text();
     for (const char* option : {"--headless", "--screen NAME", "--seed N", "--prefs FILE", "--fps N", "--seconds S",
                                "--frames N", "--script FILE", "--trace FILE|-", "--platform NAME", "--autoplay",
-                               "--nights N", "--screenshot FILE", "--at S", "--map FILE.png", "--help"})
+                               "--nights N", "--screenshot FILE", "--at S", "--map FILE.png", "--window WxH",
+                               "--fullscreen", "--no-vsync", "--stats", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

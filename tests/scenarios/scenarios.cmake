@@ -71,3 +71,13 @@ nh_exit_status(headless_run 0 "" --headless --frames 3)
 nh_exit_status(missing_settings 2 "settings: tests/app/fixtures/broken_content/settings.json: cannot be read"
                --headless --frames 1)
 set_tests_properties(program.missing_settings PROPERTIES ENVIRONMENT NH_CONTENT_DIR=tests/app/fixtures/broken_content)
+
+# Pictures: drawn offscreen under SDL's offscreen driver, with no desktop needed.
+nh_exit_status(screenshot_written 0 "" --screen mang --screenshot ${CMAKE_BINARY_DIR}/screenshot_house.png --at 0.5)
+nh_exit_status(screenshot_missing_folder 2 "nighthouse: --screenshot: the folder of \"tests/app/fixtures/none/house.png\" does not exist"
+               --screenshot tests/app/fixtures/none/house.png --at 1)
+add_test(NAME scenario.screenshot_menu
+         COMMAND $<TARGET_FILE:nighthouse> --script tests/scenarios/screenshot_menu.scn
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+set_tests_properties(program.screenshot_written program.screenshot_missing_folder scenario.screenshot_menu
+                     PROPERTIES LABELS window ENVIRONMENT SDL_VIDEODRIVER=offscreen)
