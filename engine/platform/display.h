@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -53,6 +54,14 @@ public:
     // false with `error` ("screenshot: cannot write \"FILE\"") when it cannot.
     virtual bool screenshot(const Engine& engine, int width, int height, const std::string& png_path,
                             std::string& error) = 0;
+    // Draws the engine's current frame at width x height offscreen into `rgba`: 4 bytes a
+    // pixel, rows from the top down, sRGB. False with `error` when it cannot.
+    virtual bool read_frame(const Engine& engine, int width, int height, std::vector<std::uint8_t>& rgba,
+                            std::string& error) = 0;
+    // Waits until everything drawn so far is done (for measuring what a frame costs).
+    virtual void finish() = 0;
+    // What draws: the GL version and renderer, e.g. "4.5 (Core Profile) Mesa 22.3.6, llvmpipe ...".
+    virtual std::string description() const = 0;
 
     virtual DisplayStats stats() const = 0;
     virtual void toggle_fullscreen() = 0;

@@ -624,7 +624,7 @@ items = [
                 rotation=[90, 0, 0]),
          {"name": "taskulambilight", "position": [0, 0, 0.13],
           "components": [{"type": "Light", "light_type": "spot", "color": [1.0, 0.95, 0.8], "intensity": 2.5,
-                          "range": 14, "spot_angle": 40}]}]},
+                          "range": 14, "spot_angle": 40, "spot_softness": 0.6, "shadows": True}]}]},
 ]
 
 # --------------------------------------------------------------------------------------------
@@ -784,7 +784,7 @@ def ceiling_lamp(name, x, z, ceiling_y, rng=7.0, intensity=1.0, color=WARM):
     """A ceiling lamp: its shade stays with the house, its light and lit bulb hang under it."""
     decor.extend(shade(name, x, z, ceiling_y))
     o = lamp(name, [x, ceiling_y - 0.36, z], rng, intensity, color)
-    o["children"] = [bulb(name, [0, 0.02, 0], [c * 1.2 for c in color])]
+    o["children"] = [bulb(name, [0, 0.02, 0], color)]
     return o
 
 
@@ -1043,7 +1043,9 @@ missing = set(wiring) - found
 if missing:
     sys.exit(f"gen_house: no objects named {sorted(missing)} for their scripts")
 
-scene = {"settings": {"ambient": [0.3, 0.3, 0.32]}, "objects": objects}
+# The night outside the windows and the dark at the far end of a room: a faint blue-black fog.
+scene = {"settings": {"ambient": [0.3, 0.3, 0.32], "fog_color": [0.02, 0.022, 0.035], "fog_density": 0.035},
+         "objects": objects}
 with open(f"{OUT}/mang.json", "w") as f:
     f.write(HEADER)
     f.write(dump(scene) + "\n")
