@@ -170,6 +170,7 @@ void FrameBuilder::build(const Scene& scene, const RenderList& list, float aspec
     fog_density = std::max(scene.settings.fog_density, 0.0f);
 
     collect_lights(list);
+    choose_occluders(list);
     for (const MeshRenderer* m : list.meshes) {
         if (!m->is_active_and_enabled()) continue;
         const glm::mat4 model = matrix_of(m->object());
@@ -278,8 +279,74 @@ FrameBuilder::Bounds FrameBuilder::bounds_of(const glm::mat4& model, MeshRendere
                                 glm::abs(Vec3(model[2])) * unit.z};
 }
 
+void FrameBuilder::choose_occluders(const RenderList& list) {
+    occluder_count_ = 0;
+    std::array<float, max_occluders> score{};
+    for (const MeshRenderer* m : list.meshes) {
+        if (m->shape != MeshRenderer::Shape::box || m->color.a < 1.0f || !m->is_active_and_enabled()) continue;
+        const glm::mat4 model = matrix_of(m->object());
+        const Vec3 centre{model[3]};
+        for (int a = 0; a < 3; ++a) {
+            // The face of this side that looks at the eye, spanned by the other two sides.
+            const Vec3 axis{model[a]};
+            const Vec3 u{model[(a + 1) % 3]}, v{model[(a + 2) % 3]};
+            const float lu = glm::length(u), lv = glm::length(v);
+            if (lu < occluder_size || lv < occluder_size) continue;
+            const float side = glm::dot(view.eye - centre, axis) > 0.0f ? 0.5f : -0.5f;
+            const Vec3 face = centre + axis * side;
+            const Vec3 normal = glm::normalize(axis * side);
+            const float ahead = glm::dot(view.eye - face, normal);
+            if (ahead < 0.05f) continue;     // the eye in or beside the box
+            const Vec3 to_face = face - view.eye;
+            const float worth = lu * lv / std::max(glm::dot(to_face, to_face), 0.25f);
+            int at = occluder_count_;
+            while (at > 0 && score[static_cast<std::size_t>(at - 1)] < worth) --at;
+            if (at == max_occluders) continue;
+            for (int i = std::min(occluder_count_, max_occluders - 1); i > at; --i) {
+                score[static_cast<std::size_t>(i)] = score[static_cast<std::size_t>(i - 1)];
+                occluders_[static_cast<std::size_t>(i)] = occluders_[static_cast<std::size_t>(i - 1)];
+            }
+            score[static_cast<std::size_t>(at)] = worth;
+            // What lies behind the face as the eye sees it: beyond its plane and inside the
+            // four planes through the eye and its edges.
+            // A box only touching the face (the occluder's own pieces, what stands on a floor)
+            // is not behind it: the plane lies a centimetre beyond the face.
+            Occluder& o = occluders_[static_cast<std::size_t>(at)];
+            o.planes[0] = Vec4(-normal, glm::dot(normal, face) - 0.01f);
+            const Vec3 corners[4] = {face - u * 0.5f - v * 0.5f, face + u * 0.5f - v * 0.5f, face + u * 0.5f + v * 0.5f,
+                                     face - u * 0.5f + v * 0.5f};
+            for (int e = 0; e < 4; ++e) {
+                const Vec3 p0 = corners[e], p1 = corners[(e + 1) % 4];
+                Vec3 n = glm::normalize(glm::cross(p0 - view.eye, p1 - view.eye));
+                // Inwards: towards the face's centre.
+                if (glm::dot(n, face - view.eye) < 0.0f) n = -n;
+                o.planes[static_cast<std::size_t>(e + 1)] = Vec4(n, -glm::dot(n, view.eye));
+            }
+            occluder_count_ = std::min(occluder_count_ + 1, max_occluders);
+        }
+    }
+}
+
+bool FrameBuilder::hidden(const Bounds& b) const {
+    for (int i = 0; i < occluder_count_; ++i) {
+        bool behind = true;
+        for (const Vec4& p : occluders_[static_cast<std::size_t>(i)].planes) {
+            // The whole box on the inner side of the plane.
+            const Vec3 n{p};
+            if (glm::dot(n, b.centre) - glm::dot(glm::abs(n), b.half) + p.w < 0.0f) {
+                behind = false;
+                break;
+            }
+        }
+        if (behind) return true;
+    }
+    return false;
+}
+
 bool FrameBuilder::seen(const Bounds& b) const {
-    return box_inside(view.planes, b.centre, b.half) || (shadow.on && box_inside(shadow.planes, b.centre, b.half));
+    const bool in_view =
+        box_inside(view.planes, b.centre, b.half) || (shadow.on && box_inside(shadow.planes, b.centre, b.half));
+    return in_view && !hidden(b);
 }
 
 std::uint32_t FrameBuilder::light_set(const Bounds& b) const {
@@ -294,7 +361,8 @@ std::uint32_t FrameBuilder::light_set(const Bounds& b) const {
         if (in_reach && glm::dot(d, d) < l.position_range.w * l.position_range.w)
             set |= static_cast<std::uint32_t>(i) << (5 * n++);
     }
-    return set | n << 20;
+    const bool lit_by_shadow_light = shadow.on && box_inside(shadow.planes, b.centre, b.half);
+    return set | n << 20 | (lit_by_shadow_light ? 1u << 23 : 0u);
 }
 
 void FrameBuilder::add(const glm::mat4& model, const Vec4& color, const Vec3& emission, MeshKind kind,
@@ -364,7 +432,8 @@ void FrameBuilder::emit(std::vector<Pending>& pending, std::vector<Run>& runs, b
         const Pending& lead = pending[g.first];
         Run r;
         r.kind = lead.kind;
-        r.light_count = static_cast<int>(lead.set >> 20);
+        r.light_count = static_cast<int>(lead.set >> 20 & 7u);
+        r.shadow_light = (lead.set >> 23 & 1u) != 0;
         for (int i = 0; i < r.light_count; ++i)
             r.lights[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(lead.set >> (5 * i) & 31u);
         r.first = static_cast<int>(instances.size());

@@ -10,7 +10,8 @@
 //             test rejects what lies behind before it is shaded)
 //   glow      see-through and emissive (laser beams): light added to the picture, by kind
 //   blended   see-through meshes and sprites, farthest first
-// An instance that lies outside both the camera's view and the shadow light's is left out.
+// An instance that lies outside both the camera's view and the shadow light's, or wholly behind
+// a large face near the eye (see max_occluders), is left out.
 // Round shapes far enough away to cover few pixels use a coarser mesh; long opaque boxes are
 // drawn in pieces (see split_size).
 //
@@ -90,11 +91,17 @@ public:
     // so that a floor under several rooms does not pay for every room's lamps at every pixel.
     static constexpr float split_size = 3.0f;          // metres
     static constexpr int max_pieces = 12;              // along one side
+    // An instance that lies wholly behind one of the large faces nearest the eye (walls,
+    // floors, ceilings: at least occluder_size both ways) is hidden and left out; the faces
+    // that hide the most of the view are taken, at most max_occluders.
+    static constexpr int max_occluders = 8;
 
     // `count` instances from `first` in `instances`, of one kind, lit by `lights` (indices
-    // into the light table; the first `light_count` count).
+    // into the light table; the first `light_count` count) and, when `shadow_light`, by the
+    // shadow light (they lie in its view; so the shadow map draws them, and only them).
     struct Run {
         MeshKind kind = MeshKind::box;
+        bool shadow_light = false;
         int light_count = 0;
         std::array<std::uint8_t, lights_per_instance> lights{};
         int first = 0, count = 0;
@@ -143,14 +150,21 @@ private:
         Vec3 position, lo, hi;
     };
 
+    struct Occluder {
+        std::array<Vec4, 5> planes;        // inward: what lies on the inner side of all is hidden
+    };
+
     const Pose& pose_of(const Object& o);
+    void choose_occluders(const RenderList& list);
+    bool hidden(const Bounds& b) const;
     glm::mat4 matrix_of(const Object& o);
     Bounds bounds_of(const glm::mat4& model, MeshRenderer::Shape shape) const;
     void collect_lights(const RenderList& list);
     // The box a light at `position` with `range` lights (see above), worked out or kept.
     void reach_of(const Light& light, Vec3 position, float range, const RenderList& list, Vec3& lo, Vec3& hi);
     bool seen(const Bounds& b) const;
-    // The lights that reach `b`, packed five bits each after the count in the top bits.
+    // The lights that reach `b`: five bits each, the count in bits 20 to 22, and bit 23 when
+    // it lies in the shadow light's view.
     std::uint32_t light_set(const Bounds& b) const;
     void add(const glm::mat4& model, const Vec4& color, const Vec3& emission, MeshKind kind, const Bounds& b);
     void add_box(const glm::mat4& model, const Vec4& color, const Vec3& emission);
@@ -158,6 +172,8 @@ private:
     // (put nearest first when asked).
     void emit(std::vector<Pending>& pending, std::vector<Run>& runs, bool nearest_run_first);
 
+    std::array<Occluder, max_occluders> occluders_{};
+    int occluder_count_ = 0;
     std::vector<Reach> reaches_;
     const Scene* scene_ = nullptr;         // whose lights reaches_ holds
     std::vector<Pose> poses_;              // by object slot

@@ -235,22 +235,24 @@ void Renderer::shadow_pass() {
     glClear(GL_DEPTH_BUFFER_BIT);
     state_.use(depth_program_);
     glUniformMatrix4fv(at_.depth_view_proj, 1, GL_FALSE, glm::value_ptr(frame_.shadow.view_proj));
-    for (const FrameBuilder::Run& run : frame_.opaque) draw_run(run, nullptr);
+    for (const FrameBuilder::Run& run : frame_.opaque)
+        if (run.shadow_light) draw_run(run, nullptr);
     state_.depth_offset(false);
 }
 
-const Renderer::MeshProgram& Renderer::use_mesh_program(int lights) {
-    const auto n = static_cast<std::size_t>(lights);
-    const MeshProgram& p = mesh_programs_[frame_.shadow.on ? 1 : 0][n];
+const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run& run) {
+    const auto n = static_cast<std::size_t>(run.light_count);
+    const std::size_t shadow = run.shadow_light ? 1 : 0;
+    const MeshProgram& p = mesh_programs_[shadow][n];
     state_.use(p.program);
-    if (frame_uniforms_set_[n]) return p;
-    frame_uniforms_set_[n] = true;
+    if (frame_uniforms_set_[shadow][n]) return p;
+    frame_uniforms_set_[shadow][n] = true;
     glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(frame_.view.view_proj));
     glUniform3fv(p.eye, 1, glm::value_ptr(frame_.view.eye));
     glUniform4f(p.fog, frame_.fog_color.x, frame_.fog_color.y, frame_.fog_color.z, frame_.fog_density);
     glUniform3fv(p.ambient, 1, glm::value_ptr(frame_.ambient));
     const ShadowView& s = frame_.shadow;
-    if (!s.on) return p;
+    if (!run.shadow_light) return p;
     std::array<Vec4, 6> light{};
     pack_light(s.light, light.data());
     glUniform4fv(p.shadow, 4, glm::value_ptr(light[0]));
@@ -271,7 +273,7 @@ void Renderer::opaque_pass() {
     state_.blend(gl::State::Blend::none);
     state_.cull(gl::State::Cull::back);
     for (const FrameBuilder::Run& run : frame_.opaque) {
-        draw_run(run, &use_mesh_program(run.light_count));
+        draw_run(run, &use_mesh_program(run));
         stats_.instances += run.count;
     }
 }
@@ -296,7 +298,7 @@ void Renderer::emissive_and_transparent_pass() {
     state_.blend(gl::State::Blend::alpha);
     state_.cull(gl::State::Cull::none);
     for (const FrameBuilder::Run& run : frame_.blended) {
-        draw_run(run, &use_mesh_program(run.light_count));
+        draw_run(run, &use_mesh_program(run));
         stats_.instances += run.count;
     }
 }

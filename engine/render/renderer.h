@@ -57,7 +57,7 @@ public:
     const RenderStats& stats() const { return stats_; }     // of the last frame
     CanvasRenderer& canvas() { return *canvas_; }
 
-    static constexpr int shadow_map_size = 1024;
+    static constexpr int shadow_map_size = 512;
 
 private:
     // One mesh kind: its unit mesh, and the vertex array that reads it with the instances.
@@ -81,16 +81,16 @@ private:
     void canvas_pass(const Engine& engine, GLuint framebuffer, int width, int height);
 
     bool make_mesh_program(MeshProgram& p, int lights, bool shadow_light, std::string& error);
-    // Uses the mesh program for `lights` lights and sets the frame's uniforms the first time
-    // it is used in the frame.
-    const MeshProgram& use_mesh_program(int lights);
+    // Uses the mesh program of a run and sets the frame's uniforms the first time it is used
+    // in the frame.
+    const MeshProgram& use_mesh_program(const FrameBuilder::Run& run);
     // Draws one run: its lights into the program, its instances from the frame's buffer.
     void draw_run(const FrameBuilder::Run& run, const MeshProgram* program);
 
     FrameBuilder frame_;
     std::array<KindMesh, mesh_kind_count> meshes_;
     std::array<std::array<MeshProgram, light_variants>, 2> mesh_programs_;   // [shadow light][lights]
-    std::array<bool, light_variants> frame_uniforms_set_{};
+    std::array<std::array<bool, light_variants>, 2> frame_uniforms_set_{};
     gl::Program depth_program_;
     gl::Program glow_program_;
     gl::Buffer instances_;

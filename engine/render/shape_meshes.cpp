@@ -118,7 +118,7 @@ MeshData quad() {
 }  // namespace
 
 MeshData make_shape_mesh(MeshRenderer::Shape shape, bool coarse) {
-    const int segments = coarse ? 12 : 32;
+    const int segments = coarse ? 10 : 24;
     switch (shape) {
         case MeshRenderer::Shape::box: return box();
         case MeshRenderer::Shape::sphere: return sphere(segments);
