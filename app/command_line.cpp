@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/run_length.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -32,7 +34,8 @@ std::optional<double> parse_real(std::string_view word) {
 // Options that take a value, and those that do not.
 const std::set<std::string_view> valued = {"--screen",     "--seed",   "--prefs", "--fps",      "--seconds",
                                            "--frames",     "--script", "--trace", "--platform", "--nights",
-                                           "--screenshot", "--at",     "--map",   "--window"};
+                                           "--screenshot", "--at",     "--map",   "--window", "--render-clip",
+                                           "--record-audio"};
 const std::set<std::string_view> flags = {"--headless", "--autoplay", "--help", "--fullscreen", "--no-vsync",
                                           "--stats"};
 
@@ -64,11 +67,11 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
         o.prefs_path = value;
     } else if (name == "--fps") {
         auto v = parse_whole<int>(value);
-        if (!v || *v < 1 || *v > 1000) return bad("a whole number of frames a second from 1 to 1000");
+        if (!v || *v < 1 || *v > max_fps) return bad("a whole number of frames a second from 1 to 1000");
         o.fps = *v;
     } else if (name == "--seconds") {
         auto v = parse_real(value);
-        if (!v || *v < 0) return bad("a number of seconds (0 or more)");
+        if (!v || *v < 0 || *v > max_run_seconds) return bad("a number of seconds from 0 to a year (31536000)");
         o.seconds = *v;
     } else if (name == "--frames") {
         auto v = parse_whole<std::int64_t>(value);
@@ -89,18 +92,24 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
             return bad("a platform; write linux or android");
     } else if (name == "--nights") {
         auto v = parse_whole<int>(value);
-        if (!v || *v < 1) return bad("a whole number of nights (1 or more)");
+        if (!v || *v < 1 || *v > max_nights) return bad("a whole number of nights from 1 to 10000");
         o.nights = *v;
     } else if (name == "--screenshot") {
         if (value.empty()) return bad("a file name");
         o.screenshot = value;
     } else if (name == "--at") {
         auto v = parse_real(value);
-        if (!v || *v < 0) return bad("a number of seconds (0 or more)");
+        if (!v || *v < 0 || *v > max_run_seconds) return bad("a number of seconds from 0 to a year (31536000)");
         o.at = *v;
     } else if (name == "--map") {
         if (value.empty()) return bad("a file name");
         o.map = value;
+    } else if (name == "--render-clip") {
+        if (value.empty()) return bad("a clip name");
+        o.render_clip = value;
+    } else if (name == "--record-audio") {
+        if (value.empty()) return bad("a file name");
+        o.record_audio = value;
     } else if (name == "--window") {
         if (!parse_size(value, o.window_width, o.window_height))
             return bad("a size WxH, each side from 1 to " + std::to_string(engine::max_display_side));
@@ -111,6 +120,9 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
 // Rules between options, once every option has been read.
 std::string check_together(const Options& o) {
     if (o.seconds && o.frames) return "--seconds and --frames both set the run length; give one";
+    if (o.frames && static_cast<double>(*o.frames) > max_run_seconds * o.fps)
+        return "--frames: " + std::to_string(*o.frames) + " frames at " + std::to_string(o.fps) +
+               " a second run past a year of game time (31536000 s)";
     if (!o.script.empty()) {
         if (o.seconds || o.frames)
             return "--script runs as long as its scenario; --seconds and --frames are for runs without one";
@@ -124,6 +136,21 @@ std::string check_together(const Options& o) {
     if (!o.screenshot.empty() && (o.seconds || o.frames))
         return "--screenshot runs until --at; --seconds and --frames are for other runs";
     if (!o.screenshot.empty() && !o.map.empty()) return "--map and --screenshot each write a picture; give one";
+    if (!o.render_clip.empty()) {
+        const char* other = !o.screen.empty()       ? "--screen"
+                            : !o.script.empty()     ? "--script"
+                            : !o.map.empty()        ? "--map"
+                            : o.autoplay            ? "--autoplay"
+                            : !o.screenshot.empty() ? "--screenshot"
+                            : !o.record_audio.empty() ? "--record-audio"
+                            : o.seconds             ? "--seconds"
+                            : o.frames              ? "--frames"
+                            : o.trace               ? "--trace"
+                                                    : nullptr;
+        if (other) return std::string("--render-clip writes one clip and exits; it does not take ") + other;
+    }
+    if (!o.record_audio.empty() && !o.map.empty())
+        return "--map draws the house and exits; there is no run to record with --record-audio";
     return {};
 }
 
@@ -181,6 +208,14 @@ CommandLine parse_command_line(std::span<const std::string> args) {
             result.error = e;
             return result;
         }
+        // --render-clip NAME FILE: the second word is the WAV file.
+        if (name == "--render-clip") {
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+                result.error = "--render-clip needs a clip name and a WAV file";
+                return result;
+            }
+            o.render_clip_file = args[++i];
+        }
     }
     if (o.help) return result;
     result.error = check_together(o);
@@ -208,6 +243,8 @@ std::string help_text() {
            "  --screenshot FILE --at S   run to S seconds of game time (headless timing) and save that\n"
            "                        frame as a PNG, drawn offscreen\n"
            "  --map FILE.png        draw the house seen from above, each level beside the others\n"
+           "  --record-audio FILE.wav   mix the run's sound in game time into a 16-bit stereo WAV file\n"
+           "  --render-clip NAME FILE.wav   synthesise one clip into a 16-bit mono WAV file and exit\n"
            "  --help                this text\n"
            "\n"
            "Exit status: 0 success; 1 an expectation of the scenario failed; 2 a bad command line,\n"

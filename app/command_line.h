@@ -3,7 +3,8 @@
 //
 // A bad command line is refused with one message (the program prints it and exits with
 // status 2). Options that only make sense together are checked here too: --nights needs
-// --autoplay, --screenshot and --at come as a pair, a scenario sets its own length.
+// --autoplay, --screenshot and --at come as a pair, a scenario sets its own length, and the
+// tools that write a file and exit (--map, --render-clip) run alone.
 
 #include <cstdint>
 #include <optional>
@@ -31,16 +32,19 @@ struct Options {
     std::string screenshot;    // PNG file
     std::optional<double> at;  // seconds
     std::string map;           // PNG file
+    std::string render_clip;   // --render-clip NAME FILE: the clip's name
+    std::string render_clip_file;
+    std::string record_audio;  // WAV file of the run's mix
     int window_width = 1280;   // --window WxH: the window, or the size of a screenshot
     int window_height = 720;
     bool fullscreen = false;
     bool vsync = true;
     bool stats = false;        // print frame and drawing figures at exit
 
-    // --script, --map, --autoplay and --screenshot run without a visible window (a screenshot
-    // draws its frame offscreen).
+    // --script, --map, --autoplay, --render-clip and --screenshot run without a visible window
+    // (a screenshot draws its frame offscreen).
     bool is_headless() const {
-        return headless || !script.empty() || !map.empty() || autoplay || !screenshot.empty();
+        return headless || !script.empty() || !map.empty() || autoplay || !screenshot.empty() || !render_clip.empty();
     }
 };
 

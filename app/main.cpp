@@ -19,12 +19,15 @@
 #include "app/scenario_runner.h"
 #include "app/settings_file.h"
 #include "app/window_run.h"
+#include "engine/audio/device_backend.h"
+#include "engine/audio/synth.h"
+#include "engine/audio/wav.h"
 #include "engine/core/engine.h"
 #include "engine/platform/display.h"
 #include "engine/scene/registry.h"
 #include "game/registry.h"
 #include "game/screens/game_settings.h"
-#include "game/screens/screen_names.h"
+#include "game/state/screens.h"
 #include "tools/house_map.h"
 
 namespace {
@@ -69,6 +72,36 @@ std::uint32_t time_seed() {
     return static_cast<std::uint32_t>(ticks ^ (ticks >> 32));
 }
 
+// --render-clip NAME FILE: the clip as the mixer plays it, mono, at the mixer's rate.
+int render_clip(const std::string& content, const std::string& name, const std::string& file) {
+    std::string error;
+    std::shared_ptr<const engine::ClipBank> bank = engine::ClipBank::load(content + "/audio/clips.json", &error);
+    if (!bank) {
+        std::cerr << "nighthouse: " << error << "\n";
+        return 2;
+    }
+    const engine::ClipRecipe* recipe = bank->find(name);
+    if (!recipe) {
+        std::cerr << "nighthouse: --render-clip: no clip named \"" << name << "\"; known clips: " << bank->names()
+                  << "\n";
+        return 2;
+    }
+    const std::vector<float> samples = engine::synthesize(*recipe, engine::DeviceBackend::wanted_rate);
+    if (!engine::write_wav(file, engine::DeviceBackend::wanted_rate, samples)) {
+        std::cerr << "nighthouse: --render-clip: cannot write \"" << file << "\"\n";
+        return 2;
+    }
+    return 0;
+}
+
+// Ends the recording, if there is one; a write that failed turns a good run into status 2.
+int finish_recording(engine::Engine& engine, int status) {
+    std::string error;
+    if (engine.audio.close_recording(&error)) return status;
+    std::cerr << "nighthouse: " << error << "\n";
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +132,7 @@ int main(int argc, char** argv) {
     }
 
     const std::string content = content_dir();
+    if (!o.render_clip.empty()) return render_clip(content, o.render_clip, o.render_clip_file);
     const app::LoadedSettings settings = app::load_settings_file(content + "/settings.json");
     if (!settings.ok()) {
         std::cerr << settings.error << "\n";
@@ -159,6 +193,23 @@ int main(int argc, char** argv) {
         }
     }
     app::trace_prefs(engine);
+    if (!engine.audio.clips_error().empty()) {
+        std::cerr << "nighthouse: " << engine.audio.clips_error() << "\n";
+        return 2;
+    }
+    // Sound: a recording mixes in game time; a window plays to the sound device (SDL's dummy
+    // driver when there is none); a headless run stays silent.
+    if (!o.record_audio.empty()) {
+        std::string error;
+        if (!engine.audio.record_to(o.record_audio, engine.time.now(), &error)) {
+            std::cerr << "nighthouse: " << error << "\n";
+            return 2;
+        }
+    } else if (windowed) {
+        std::string error;
+        if (!engine.audio.open_device([&engine](std::string_view line) { engine.log.write(line); }, &error))
+            engine.log.write(error + "; the game goes on without sound");
+    }
 
     // The house map: the game screen after one frame (the placement has run, the mesh exists).
     if (!o.map.empty()) {
@@ -184,7 +235,7 @@ int main(int argc, char** argv) {
             };
         app::RunResult result = app::run_scenario(engine, *scenario, runner);
         if (result.status != 0) std::cerr << result.message << "\n";
-        return result.status;
+        return finish_recording(engine, result.status);
     }
 
     if (!o.screenshot.empty() && !folder_exists(o.screenshot)) {
@@ -223,5 +274,5 @@ int main(int argc, char** argv) {
         }
     }
     if (o.stats) std::cerr << stats.report() << "\n";
-    return status;
+    return finish_recording(engine, status);
 }

@@ -1,5 +1,7 @@
 #include "app/scenario.h"
 
+#include "app/run_length.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -94,6 +96,13 @@ T whole(const std::string& word, const char* what) {
 double at_least_zero(const std::string& word, const char* what) {
     double v = number(word, what);
     if (v < 0) fail("\"" + word + "\" is negative (" + what + ")");
+    return v;
+}
+
+// A length of game time: from 0 to a year.
+double game_seconds(const std::string& word, const char* what) {
+    double v = at_least_zero(word, what);
+    if (v > max_run_seconds) fail("\"" + word + "\" is past a year of game time (" + what + "; at most 31536000)");
     return v;
 }
 
@@ -205,7 +214,7 @@ Action parse_goto(const Args& a) {
         fail("wrong number of words; write: goto NAME [TIMEOUT] or goto X Y Z [TIMEOUT]");
     }
     if (a.size() > timeout_at) {
-        g.timeout = number(a[timeout_at], "the timeout in seconds");
+        g.timeout = game_seconds(a[timeout_at], "the timeout in seconds");
         if (g.timeout <= 0) fail("the timeout must be more than 0 seconds");
     }
     return g;
@@ -239,12 +248,14 @@ const std::vector<std::pair<std::string, Syntax>>& syntax() {
           },
           1, 1}},
         {"start", {"start SCREEN", [](const Args& a) -> Action { return cmd::Start{a[0]}; }, 1, 1}},
-        {"wait", {"wait S", [](const Args& a) -> Action { return cmd::Wait{at_least_zero(a[0], "seconds")}; }, 1, 1}},
+        {"wait", {"wait S", [](const Args& a) -> Action { return cmd::Wait{game_seconds(a[0], "seconds")}; }, 1, 1}},
         {"frames",
          {"frames N",
           [](const Args& a) -> Action {
               auto n = whole<std::int64_t>(a[0], "the number of frames");
               if (n < 0) fail("the number of frames is negative");
+              if (static_cast<double>(n) > max_run_seconds * max_fps)
+                  fail("\"" + a[0] + "\" frames are past a year of game time at any frame rate");
               return cmd::Frames{n};
           },
           1, 1}},
@@ -433,6 +444,8 @@ bool parse_var(const std::string& word, Var& var, std::string& error) {
         {"ads.rewarded.shows", K::ads_rewarded_shows},
         {"links.opened", K::links_opened},
         {"links.last", K::links_last},
+        {"caption", K::caption},
+        {"advert", K::advert},
     };
     var = Var{};
     var.text = word;

@@ -31,6 +31,10 @@ struct Word {
 // What a VAR names. Fixed names first; then Class#field (a field of the one live instance of
 // a script); then a dotted name, which is a shared variable when one is registered under the
 // whole name and otherwise NAME.property of a scene object (split at the last dot).
+//
+// Fixed names besides those of SCENARIOS.md: `caption`, the caption bar's line as the player
+// would read it ("" while no cue is captioned or captions are off), and `advert`, the advert
+// panel's text ("Advert: Ends in 3 s"; "" while no advert covers the screen).
 struct Var {
     enum class Kind {
         screen,
@@ -45,6 +49,8 @@ struct Var {
         ads_rewarded_shows,
         links_opened,
         links_last,
+        caption,
+        advert,
         field,   // left#right
         dotted,  // left.right
     };

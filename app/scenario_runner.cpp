@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/goto_driver.h"
+#include "app/run_length.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
@@ -117,8 +118,8 @@ bool write_value(const Writer& write, const Word& value) {
     return write(engine::ToolValue(value.text));
 }
 
-const char* const properties[] = {"active", "x",       "y",    "z",       "text",      "value",
-                                  "on",     "playing", "mute", "enabled", "kinematic", "trigger"};
+const char* const properties[] = {"active", "x",    "y",       "z",    "yaw",     "pitch",     "text",
+                                  "value",  "on",   "playing", "mute", "enabled", "kinematic", "trigger"};
 
 bool is_property(const std::string& name) {
     for (const char* p : properties)
@@ -172,6 +173,7 @@ public:
     }
 
     RunResult run() {
+        if (RunResult too_long = check_length(); too_long.status != 0) return too_long;
         for (const Command& c : scenario_.commands) {
             current_ = &c;
             try {
@@ -293,6 +295,22 @@ private:
         std::string missing;  // why there is no single instance
     };
 
+    // The game time the scenario can take at most (its waits, frames and goto timeouts) stays
+    // within a year; past that it is refused before anything runs, at the line that passes it.
+    RunResult check_length() const {
+        double total = 0.0;
+        for (const Command& c : scenario_.commands) {
+            if (const auto* w = std::get_if<cmd::Wait>(&c.action)) total += w->seconds;
+            if (const auto* f = std::get_if<cmd::Frames>(&c.action))
+                total += static_cast<double>(f->count) * frame_time_;
+            if (const auto* g = std::get_if<cmd::Goto>(&c.action)) total += g->timeout;
+            if (total > max_run_seconds)
+                return {2, scenario_.file + ":" + std::to_string(c.line) + ": " + c.source +
+                               ": the scenario runs past a year of game time (31536000 s) here"};
+        }
+        return {};
+    }
+
     void ensure_screen() {
         if (started_) return;
         started_ = true;
@@ -339,12 +357,16 @@ private:
 
     engine::Object* find(const std::string& name) const {
         engine::Scene* s = engine_.scene();
-        if (!s) return nullptr;
-        return name.find('/') != std::string::npos ? s->find_path(name) : s->find(name);
+        return s ? s->find_named(name) : nullptr;
     }
     std::string no_object(const std::string& name) const {
-        return engine_.screen().empty() ? "no screen is loaded"
-                                        : "no object named " + json_text(name) + " on screen " + engine_.screen();
+        if (!engine_.scene() || engine_.screen().empty()) return "no screen is loaded";
+        std::string ambiguous;
+        engine_.scene()->find_named(name, &ambiguous);
+        if (!ambiguous.empty())
+            return "the name " + json_text(name) + " stands for several objects on screen " + engine_.screen() + " (" +
+                   ambiguous + "); write its path";
+        return "no object named " + json_text(name) + " on screen " + engine_.screen();
     }
     engine::Object& object_or_fail(const std::string& name) const {
         engine::Object* o = find(name);
@@ -464,6 +486,7 @@ Control& Runner::reachable(const std::string& name, const char* kind) {
     engine::Object& o = object_or_fail(name);
     const std::string& line = current_->source;
     if (!o.is_active()) failed(line + ": " + name + " is inactive");
+    if (engine_.ads.is_showing()) failed(line + ": " + name + " is covered by the advert panel");
     auto* control = o.get_component<Control>();
     if (!control) failed(line + ": " + name + " has no " + kind);
     if (!control->enabled()) failed(line + ": the " + kind + " of " + name + " is disabled");
@@ -537,6 +560,11 @@ Reading Runner::read_property(const std::string& name, const std::string& proper
     if (property == "x") return Reading::of(o->position().x);
     if (property == "y") return Reading::of(o->position().y);
     if (property == "z") return Reading::of(o->position().z);
+    if (property == "yaw" || property == "pitch") {
+        engine::Vec3 e = engine::to_euler_degrees(o->rotation());
+        float a = property == "yaw" ? e.y : e.x;
+        return Reading::of(std::remainder(a, 360.0f));
+    }
     if (property == "text") {
         auto* t = o->get_component_in_children<engine::Text>();
         return t ? Reading::of_text(t->text) : lacks("Text");
@@ -598,6 +626,15 @@ Reading Runner::read(const Var& v) {
             return Reading::of(engine_.links.opened() - links_start_);
         case K::links_last:
             return Reading::of_text(engine_.links.opened() > links_start_ ? engine_.links.last() : std::string());
+        case K::caption:
+            return Reading::of_text(engine_.overlay.caption);
+        case K::advert: {
+            const engine::OverlayPanel& panel = engine_.overlay.advert;
+            if (!panel.shown) return Reading::of_text("");
+            std::string body = panel.body;
+            std::replace(body.begin(), body.end(), '\n', ' ');
+            return Reading::of_text(panel.title + ": " + body);
+        }
         case K::field: {
             Instance i = instance(v);
             if (!i.component) return Reading::missing(i.missing);

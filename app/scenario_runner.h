@@ -16,9 +16,13 @@
 // where a number belongs, a command this build lacks) or a screen that failed to load. The
 // message always names the file and line: "FILE:LINE: expect screen mang: the screen is surnud".
 //
-// Reading a VAR (see SCENARIOS.md): booleans read as 1 and 0; `ambient` reads as three
-// numbers; a VAR whose object or script instance is absent reads as missing, which fails an
-// expectation and traces as null.
+// Reading a VAR (see SCENARIOS.md and app/scenario.h): booleans read as 1 and 0; `ambient`
+// reads as three numbers; `caption` and `advert` read as texts (the caption bar's line, and
+// the advert panel's title and body on one line); a VAR whose object or script instance is
+// absent reads as missing, which fails an expectation and traces as null.
+//
+// press, slider and toggle fail (status 1) while an advert covers the screen: the panel takes
+// every press. A raw tap or touch is sent anyway, and reaches nothing.
 
 #include <functional>
 #include <optional>

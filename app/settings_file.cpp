@@ -49,7 +49,8 @@ void read_section(const json& root, const char* section, const std::vector<std::
     if (!root.contains(section)) return;
     const json& s = root.at(section);
     if (!s.is_object()) wrong(section, "an object", s);
-    for (const auto& [key, value] : s.items()) {
+    for (const auto& item : s.items()) {
+        const std::string& key = item.key();
         std::string field = std::string(section) + "." + key;
         auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return key == f.first; });
         if (it == fields.end()) {
@@ -57,7 +58,7 @@ void read_section(const json& root, const char* section, const std::vector<std::
             for (const auto& f : fields) known += (known.empty() ? "" : ", ") + std::string(f.first);
             throw FieldError{field + ": unknown setting; known in " + section + ": " + known};
         }
-        it->second(field, value);
+        it->second(field, item.value());
     }
 }
 
@@ -99,7 +100,7 @@ LoadedSettings parse_settings(const std::string& text, const std::string& file) 
     json root;
     try {
         root = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // parse_error, or out_of_range for a number such as 1e400
         result.error = where + "not valid JSON: " + e.what();
         return result;
     }
@@ -115,6 +116,7 @@ LoadedSettings parse_settings(const std::string& text, const std::string& file) 
         read_section(root, "ads",
                      {{"interstitial_unit", text_into(s.game.interstitial_unit)},
                       {"rewarded_unit", text_into(s.game.rewarded_unit)},
+                      {"rewarded_offer", text_into(s.game.rewarded_offer)},
                       {"test_interstitial_unit", text_into(s.game.test_interstitial_unit)},
                       {"fill", flag_into(s.ads.fill)},
                       {"load_delay", seconds_into(s.ads.load_delay)},

@@ -2,7 +2,8 @@
 // content/settings.json: the settings that ship with the content, read once at start-up.
 //
 //   {
-//     "ads": {"interstitial_unit": "...", "rewarded_unit": "...", "test_interstitial_unit": "...",
+//     "ads": {"interstitial_unit": "...", "rewarded_unit": "...", "rewarded_offer": "...",
+//             "test_interstitial_unit": "...",
 //             "fill": true, "load_delay": 1.0, "show_length": 5.0, "failure_text": "No fill"},
 //     "links": {"photos": "https://...", "videos": "https://...", "store": "https://..."}
 //   }

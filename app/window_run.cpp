@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "app/frame_stats.h"
 #include "engine/core/engine.h"
 #include "engine/platform/display.h"
+#include "engine/ui/pause_layer.h"
 
 namespace app {
 
@@ -18,7 +20,9 @@ int run_window(engine::Engine& engine, engine::Display& display, const WindowRun
     double elapsed = 1.0 / 60.0;  // the first frame's time, before there is a last frame
     while (true) {
         if (display.poll(engine).quit) return 0;
-        engine.run_frame(capped_frame_time(elapsed));
+        // Paused, no frame of the game runs; the panel is still drawn, at a calm pace.
+        if (!display.pause().run_frame(engine, capped_frame_time(elapsed)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (!engine.fatal_error().empty()) {
             std::cerr << "nighthouse: " << engine.fatal_error() << "\n";
             return 2;

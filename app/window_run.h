@@ -3,6 +3,8 @@
 //
 //   each frame: poll the window (input for this frame)  run_frame(real time since the last,
 //               at most 0.1 s)  draw  present (waits for the screen's refresh with vsync)
+//   paused (the window lost focus): poll  draw  present, no run_frame; the press that
+//               resumes belongs to the pause, and the next frame is an ordinary one
 //
 // Physics steps as headless: the engine's clock takes fixed steps out of whatever time passed.
 

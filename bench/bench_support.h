@@ -3,7 +3,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +38,29 @@ inline void fail(benchmark::State& state, const std::string& workload, const std
     std::fprintf(stderr, "%s: check failed: %s\n", workload.c_str(), why.c_str());
     state.SkipWithError(("check failed: " + why).c_str());
 }
+
+// A run's counter, 0 when it has none.
+inline double counter(const benchmark::BenchmarkReporter::Run& run, const char* key) {
+    auto it = run.counters.find(key);
+    return it == run.counters.end() ? 0.0 : double(it->second);
+}
+
+// The console's table, and each finished run without an error handed to `print`, which prints
+// its RESULT line. No colours: an escape code at the start of a line would hide the RESULT
+// line from the tools that collect it.
+class ResultReporter : public benchmark::ConsoleReporter {
+public:
+    using Print = std::function<void(const Run&)>;
+    explicit ResultReporter(Print print) : ConsoleReporter(OO_Tabular), print_(std::move(print)) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred) print_(r);
+    }
+
+private:
+    Print print_;
+};
 
 // Runs the registered benchmarks with `reporter`, which prints the RESULT lines.
 inline void run(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {

@@ -14,7 +14,7 @@
 #include "game/screens/hardscene.h"
 #include "game/screens/keyboard.h"
 #include "game/screens/opsetus.h"
-#include "game/screens/screen_names.h"
+#include "game/state/screens.h"
 #include "game/screens/surnudstseen.h"
 #include "game/screens/tovu.h"
 #include "game/screens/voidustseen.h"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game builds and tests with, when any is missing.
 # Used by run.sh and test.sh; does nothing (and needs no root) when everything is there.
+#   tools/deps.sh            what the game builds and tests with
+#   tools/deps.sh --clang    and clang 14 with its sanitizer and libFuzzer runtimes
+#                            (./test.sh --sanitize and --fuzz)
 set -euo pipefail
 
 packages=(
@@ -11,6 +14,7 @@ packages=(
   fonts-dejavu-core xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+[ "${1:-}" = --clang ] && packages+=(clang-14 libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

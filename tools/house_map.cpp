@@ -19,8 +19,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -30,10 +28,8 @@
 #include "engine/core/scene.h"
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
+#include "engine/ui/font.h"
 
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb_truetype.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
@@ -164,31 +160,18 @@ private:
     std::array<int, 4> clip_{0, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
 };
 
-// Text from a TrueType font; without the font file, text is left out of the picture.
+// Text from the engine's font; without the font file, text is left out of the picture. Sizes
+// here are line heights in pixels (the engine's are em sizes).
 class Font {
 public:
     bool load(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        if (!f) return false;
-        data_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        if (data_.empty()) return false;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(data_.data());
-        ok_ = stbtt_InitFont(&info_, bytes, stbtt_GetFontOffsetForIndex(bytes, 0)) != 0;
+        std::string error;
+        ok_ = font_.load_file(path, error);
         return ok_;
     }
     bool ok() const { return ok_; }
 
-    float width(const std::string& text, float size) const {
-        if (!ok_) return 0.0f;
-        float scale = stbtt_ScaleForPixelHeight(&info_, size);
-        float w = 0.0f;
-        for (unsigned char ch : text) {
-            int advance = 0, lsb = 0;
-            stbtt_GetCodepointHMetrics(&info_, ch, &advance, &lsb);
-            w += static_cast<float>(advance) * scale;
-        }
-        return w;
-    }
+    float width(const std::string& text, float size) const { return ok_ ? font_.width(text, em(size)) : 0.0f; }
     // `y` is the top of the line.
     void draw(Picture& pic, float x, float y, const std::string& text, float size, Color c, bool halo = true) const {
         if (!ok_) return;
@@ -203,30 +186,29 @@ public:
     }
 
 private:
+    float em(float line_height) const { return line_height / font_.line_height(1.0f); }
+
     void draw_once(Picture& pic, float x, float y, const std::string& text, float size, Color c) const {
-        float scale = stbtt_ScaleForPixelHeight(&info_, size);
-        int ascent = 0, descent = 0, gap = 0;
-        stbtt_GetFontVMetrics(&info_, &ascent, &descent, &gap);
-        float baseline = y + static_cast<float>(ascent) * scale;
+        const float s = em(size);
+        float baseline = y + font_.ascent(s);
         float pen = x;
-        for (unsigned char ch : text) {
-            int advance = 0, lsb = 0;
-            stbtt_GetCodepointHMetrics(&info_, ch, &advance, &lsb);
-            int gw = 0, gh = 0, xo = 0, yo = 0;
-            unsigned char* bitmap = stbtt_GetCodepointBitmap(&info_, scale, scale, ch, &gw, &gh, &xo, &yo);
-            int ox = static_cast<int>(std::lround(pen)) + xo, oy = static_cast<int>(std::lround(baseline)) + yo;
-            for (int j = 0; j < gh; ++j)
-                for (int i = 0; i < gw; ++i) {
-                    unsigned char v = bitmap[j * gw + i];
-                    if (v) pic.blend(ox + i, oy + j, c, static_cast<float>(v) / 255.0f);
+        char32_t previous = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            char32_t ch = engine::next_code_point(text, i);
+            if (previous) pen += font_.kerning(previous, ch, s);
+            previous = ch;
+            engine::Font::Bitmap b = font_.rasterize(ch, s);
+            int ox = static_cast<int>(std::lround(pen)) + b.x_offset, oy = static_cast<int>(std::lround(baseline)) + b.y_offset;
+            for (int j = 0; j < b.height; ++j)
+                for (int k = 0; k < b.width; ++k) {
+                    unsigned char v = b.pixels[static_cast<std::size_t>(j * b.width + k)];
+                    if (v) pic.blend(ox + k, oy + j, c, static_cast<float>(v) / 255.0f);
                 }
-            stbtt_FreeBitmap(bitmap, nullptr);
-            pen += static_cast<float>(advance) * scale;
+            pen += font_.advance(ch, s);
         }
     }
 
-    std::vector<char> data_;
-    stbtt_fontinfo info_{};
+    engine::Font font_;
     bool ok_ = false;
 };
 
@@ -415,8 +397,12 @@ std::string spot_label(const std::string& name) {
 class MapDrawer {
 public:
     MapDrawer(engine::Scene& scene, const HouseMapOptions& options) : scene_(scene), ppm_(options.pixels_per_metre) {
-        font_.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        bold_.load("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+        const std::string regular = engine::Font::find_default_path();
+        font_.load(regular);
+        // The bold face lies beside the regular one.
+        std::string bold = regular;
+        if (auto at = bold.rfind("DejaVuSans.ttf"); at != std::string::npos) bold.replace(at, 14, "DejaVuSans-Bold.ttf");
+        bold_.load(bold);
     }
 
     Picture draw() {

@@ -33,6 +33,7 @@ struct AdProvider::Slot {
     State change_to = State::idle;
     double change_at = 0;
     bool rewarded = false;     // this show has earned its reward
+    double shown_at = 0;
 };
 
 struct AdProvider::Event {
@@ -139,7 +140,7 @@ void AdProvider::request(Advert& ad) {
     if (!s || s->state == State::requested || s->state == State::loaded || s->state == State::shown)
         return;
     ++(s->kind == AdKind::interstitial ? counts_.interstitial_requests : counts_.rewarded_requests);
-    trace(kind_name(s->kind), "requested");
+    trace(kind_name(s->kind), "requested", nullptr, &ad.unit_id());
     s->state = State::requested;
     s->rewarded = false;
     if (manual) return;
@@ -164,6 +165,7 @@ void AdProvider::show(Advert& ad) {
     ++(s->kind == AdKind::interstitial ? counts_.interstitial_shows : counts_.rewarded_shows);
     trace(kind_name(s->kind), "shown");
     s->state = State::shown;
+    s->shown_at = now();
     if (manual) return;
     const double due = now() + simulation_.show_length;
     if (s->kind == AdKind::rewarded) {
@@ -174,6 +176,16 @@ void AdProvider::show(Advert& ad) {
     s->has_change = true;
     s->change_to = State::closed;
     s->change_at = due;
+}
+
+std::optional<AdProvider::Showing> AdProvider::showing() const {
+    for (const std::unique_ptr<Slot>& s : slots_) {
+        if (state_of(*s) != State::shown) continue;
+        Showing shown{s->kind, now() - s->shown_at, simulation_.show_length, nullptr};
+        if (s->kind == AdKind::rewarded) shown.offer = &static_cast<const RewardedAd*>(s->ad)->offer;
+        return shown;
+    }
+    return std::nullopt;
 }
 
 bool AdProvider::is_showing() const {
@@ -275,10 +287,11 @@ void AdProvider::run(Event& event) {
     }
 }
 
-void AdProvider::trace(const char* kind, const char* what, const std::string* message) {
+void AdProvider::trace(const char* kind, const char* what, const std::string* message, const std::string* unit) {
     if (!trace_ || !trace_->is_open()) return;
     TraceFields fields{{"kind", kind}, {"what", what}};
     if (message) fields.emplace_back("message", *message);
+    if (unit) fields.emplace_back("unit", *unit);
     trace_->emit("ad", fields);
 }
 

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,7 @@ struct Reward {
 
 class RewardedAd : public Advert {
 public:
+    std::string offer;              // what watching it gives, in the player's words (the panel shows it)
     std::function<void()> on_loaded;
     std::function<void(const Reward&)> on_rewarded;
     std::function<void()> on_closed;
@@ -142,6 +144,16 @@ public:
     bool manual_close(AdKind kind);
 
     bool is_showing() const;           // an advert covers the screen (the window draws a panel)
+    // The advert that covers the screen: its kind, seconds since it was shown, how long the
+    // simulation shows one (in manual mode it stays until the scenario closes it), and for a
+    // rewarded advert its offer.
+    struct Showing {
+        AdKind kind;
+        double elapsed;
+        double length;
+        const std::string* offer;
+    };
+    std::optional<Showing> showing() const;
     const AdCounts& counts() const { return counts_; }
     const AdSimulation& simulation() const { return simulation_; }
 
@@ -166,7 +178,8 @@ private:
     void queue(std::uint64_t id, What what, double due, std::string message = {},
                std::function<void()> on_complete = {});
     void run(Event& event);
-    void trace(const char* kind, const char* what, const std::string* message = nullptr);
+    void trace(const char* kind, const char* what, const std::string* message = nullptr,
+               const std::string* unit = nullptr);
 
     AdSimulation simulation_;
     std::function<double()> clock_;

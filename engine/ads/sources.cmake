@@ -1,1 +1,3 @@
-list(APPEND ENGINE_SOURCES engine/ads/ads.cpp)
+list(APPEND ENGINE_SOURCES
+  engine/ads/ads.cpp
+  engine/ads/advert_panel.cpp)

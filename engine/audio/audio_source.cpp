@@ -1,5 +1,6 @@
 #include "engine/audio/audio_source.h"
 
+#include "engine/audio/clip_bank.h"
 #include "engine/core/engine.h"
 
 namespace engine {
@@ -9,15 +10,24 @@ void AudioSource::trace(const char* what) const {
     if (t.is_open()) t.emit("sound", {{"object", object().name()}, {"what", what}});
 }
 
-void AudioSource::awake() {
-    if (play_on_awake && enabled()) play();
+// Whenever the source comes on (its object created or shown again, or the source itself
+// enabled again), as a phone's engine does: a looping hum on an object that scripts hide and
+// show would otherwise fall silent for good the first time it is hidden.
+void AudioSource::on_enable() {
+    if (play_on_awake) play();
+}
+
+float AudioSource::length() const {
+    const ClipRecipe* recipe = current().audio.clips().find(clip);
+    return recipe ? recipe->length : 0.0f;
 }
 
 void AudioSource::play() {
     // A disabled source, or one on an inactive object, cannot play.
     if (!is_active_and_enabled()) return;
     playing_ = true;
-    ends_at_ = current().time.now() + length;
+    ++plays_;
+    ends_at_ = current().time.now() + length();
     trace("play");
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/ads/advert_panel.h"
 #include "engine/nav/nav.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_list.h"
@@ -36,6 +37,7 @@ Engine::Engine(EngineConfig config)
     if (!config_.prefs_path.empty())
         prefs = Prefs::open_file(config_.prefs_path, [this](std::string_view line) { log.write(line); });
     prefs.log = [this](std::string_view line) { log.write(line); };
+    if (!audio.load_clips(content_path("audio/clips.json"))) log.write(audio.clips_error());
 }
 
 Engine::~Engine() {
@@ -49,10 +51,15 @@ Engine::~Engine() {
 
 const std::string& Engine::screen() const { return scene_ ? scene_->screen() : no_screen_; }
 
-std::string Engine::scene_path(std::string_view file) const {
+std::string Engine::content_path(std::string_view file) const {
     if (!file.empty() && file.front() == '/') return std::string(file);
     std::string dir = config_.content_dir.empty() ? std::string(NH_SOURCE_DIR) + "/content" : config_.content_dir;
-    return dir + "/scenes/" + std::string(file);
+    return dir + "/" + std::string(file);
+}
+
+std::string Engine::scene_path(std::string_view file) const {
+    if (!file.empty() && file.front() == '/') return std::string(file);
+    return content_path("scenes/" + std::string(file));
 }
 
 bool Engine::request_screen(std::string_view name) {
@@ -96,6 +103,7 @@ bool Engine::load_into_new_scene(const std::string& screen_name, const std::stri
     raw->add_module(make_physics_world());
     raw->add_module(make_nav_world());
     raw->add_module(std::make_unique<RenderList>());
+    raw->add_module(make_audio_scene());
     scene_ = std::move(scene);
     LoadResult r = text ? load_scene(*raw, *text, path) : load_scene_file(*raw, path);
     if (!r.ok) {
@@ -110,10 +118,11 @@ bool Engine::load_into_new_scene(const std::string& screen_name, const std::stri
 
 void Engine::run_frame(double delta) {
     time.begin_frame(delta);
-    input.begin_frame();
+    input.begin_frame(delta);
+    ui.covered = ads.is_showing();
     Scene* s = scene_.get();
     if (s) {
-        ui.dispatch(*s, input.pointer_events());
+        ui.dispatch(*s, input);
         s->end_step();
     }
     ads.deliver_events();
@@ -142,6 +151,8 @@ void Engine::run_frame(double delta) {
         std::string error;
         if (!open_screen_now(next, &error)) fatal_error_ = error;
     }
+    audio.end_frame(*this);
+    update_advert_panel(ads, overlay.advert);
     if (on_frame_end) on_frame_end();
 }
 

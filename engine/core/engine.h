@@ -14,8 +14,14 @@
 //   8. a requested screen change takes effect: the screen is torn down (its sequences end),
 //      the new screen's objects are created (awake, on_enable in file order); their start
 //      comes at step 3 of the next frame. The last request of a frame wins
-//   9. render (window) and the frame's trace output
-// Objects destroyed during a step are deleted at the end of that step.
+//   9. the audio pass (every source's state to the sound backend, the captions), the advert
+//      panel, then render (window) and the frame's trace output
+// Objects destroyed during a step are deleted at the end of that step. While an advert
+// covers the screen, the frame's presses reach no widget (the panel takes them).
+//
+// Sound: headless the audio system's backend is the null one. The window program calls
+// audio.open_device(...) once after creating the engine; --record-audio calls
+// audio.record_to(...). Nothing else is needed per frame: the pass runs inside run_frame.
 //
 // Scripts reach the services through the free functions at the bottom (engine::time(), ...).
 
@@ -27,6 +33,7 @@
 #include <string_view>
 
 #include "engine/ads/ads.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
@@ -72,6 +79,7 @@ public:
     Input input;
     UiSystem ui;
     Listener listener;
+    AudioSystem audio;                         // the clip bank and the sound backend
     Overlay overlay;                           // drawn over every screen by the window
     AdProvider ads;
     LinkOpener links;
@@ -102,6 +110,8 @@ public:
     std::function<void(Scene&)> on_screen_loaded;
 
     std::string scene_path(std::string_view file) const;
+    // A file of the content folder ("audio/clips.json").
+    std::string content_path(std::string_view file) const;
 
 private:
     bool load_into_new_scene(const std::string& screen, const std::string& path, const std::string* text,

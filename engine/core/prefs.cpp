@@ -107,7 +107,9 @@ std::optional<std::string> read_file(const std::string& path, std::string& text,
 }
 
 // Writes `text` to path.tmp, syncs it and renames it over `path`, so that `path` holds either
-// the old or the new store whenever the program stops.
+// the old or the new store whenever the program stops. A path.tmp left by a program stopped
+// in the middle of a write is never the store (only the rename makes it one), so it is
+// replaced: removed first, so that the new one is a fresh file of our own.
 std::optional<std::string> write_atomically(const std::string& path, const std::string& text) {
     const fs::path target(path);
     std::error_code ec;
@@ -116,8 +118,14 @@ std::optional<std::string> write_atomically(const std::string& path, const std::
         if (ec) return "cannot create the folder: " + ec.message();
     }
     const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return std::string("cannot create ") + json_quoted(tmp) + ": " + std::strerror(errno);
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        return std::string("cannot create ") + json_quoted(tmp) + ": " + std::strerror(err);
+    }
     int err = 0;
     if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0)
         err = errno ? errno : EIO;
@@ -145,6 +153,8 @@ std::optional<std::string> write_atomically(const std::string& path, const std::
 
 Prefs Prefs::open_file(const std::string& path, const std::function<void(std::string_view)>& log) {
     Prefs store;
+    // What a write stopped half-way left behind (see write_atomically).
+    ::unlink((path + ".tmp").c_str());
     std::string text;
     bool missing = false;
     std::optional<std::string> reason = read_file(path, text, missing);

@@ -25,7 +25,8 @@ public:
 
     Prefs() = default;  // in memory, no file
     // A store backed by `path`; a missing file is an empty store. A file that cannot be read or
-    // parsed is renamed to PATH.damaged (replacing an older one) and `log` gets one line.
+    // parsed is renamed to PATH.damaged (replacing an older one) and `log` gets one line. A
+    // PATH.tmp left by a write that was cut short (the program killed) is removed.
     static Prefs open_file(const std::string& path, const std::function<void(std::string_view)>& log);
     // Parses the file format; damaged text yields an empty store and, when given, `error`
     // (set to "" on success). Damaged: not JSON, not an object, or an entry that is not
@@ -44,8 +45,9 @@ public:
 
     // Writes back if backed by a file and changed since the last flush (writing a value a key
     // already holds changes nothing); true when the store on disk now matches memory. A
-    // missing folder is created. `log` receives a line when writing fails; the changes stay
-    // in memory and the next flush tries again.
+    // missing folder is created. When writing fails (a full disk, a read-only folder) `log`
+    // receives one line, the file keeps the store as last flushed, the changes stay in memory
+    // and the next flush tries again.
     bool flush();
 
     const std::string& path() const { return path_; }

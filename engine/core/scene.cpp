@@ -179,6 +179,22 @@ void Scene::find_all_with_tag(std::string_view tag, std::vector<Object*>& out) c
         if (!o->destroyed_ && o->tag == tag && o->is_active()) out.push_back(o.get());
 }
 
+Object* Scene::find_named(std::string_view name_or_path, std::string* ambiguous) const {
+    if (Object* o = find_path(name_or_path)) return o;
+    if (name_or_path.find('/') != std::string_view::npos) return nullptr;
+    Object* found = nullptr;
+    std::string paths;
+    int count = 0;
+    for (const auto& o : objects_) {
+        if (o->destroyed_ || o->name() != name_or_path) continue;
+        found = o.get();
+        paths += (count++ ? ", " : "") + o->path();
+    }
+    if (count <= 1) return found;
+    if (ambiguous) *ambiguous = paths;
+    return nullptr;
+}
+
 void Scene::run_starts() {
     // Only behaviours that have not started are visited; one waiting on an inactive object or
     // while disabled stays in the list for a later frame. Behaviours added by a start join at

@@ -89,6 +89,11 @@ public:
     Object* find_path(std::string_view path) const;     // "Player/MainCamera"
     Object* find_with_tag(std::string_view tag) const;
     void find_all_with_tag(std::string_view tag, std::vector<Object*>& out) const;
+    // What a scene file or a tool means by `name_or_path`: a path from a root
+    // ("Player/MainCamera", or a root's own name), else the one object with that name. A name
+    // may stand in several places of the tree (siblings never share one); such a name alone
+    // finds nothing, and `ambiguous`, when given, then lists the paths that would.
+    Object* find_named(std::string_view name_or_path, std::string* ambiguous = nullptr) const;
     const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
     const std::vector<Object*>& roots() const { return roots_; }
 

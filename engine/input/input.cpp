@@ -1,6 +1,7 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -12,11 +13,57 @@ bool Input::is_key_held(std::string_view key) const { return contains(held_, key
 bool Input::was_key_pressed(std::string_view key) const { return contains(pressed_, key); }
 bool Input::was_key_released(std::string_view key) const { return contains(released_, key); }
 
+const Touch* Input::find_touch(int finger_id) const {
+    for (const Touch& t : touches_)
+        if (t.finger_id == finger_id) return &t;
+    return nullptr;
+}
+
+Vec2 Input::movement_keys() const {
+    auto held = [&](const char* a, const char* b) { return is_key_held(a) || is_key_held(b); };
+    Vec2 keys{(held("d", "right") ? 1.0f : 0.0f) - (held("a", "left") ? 1.0f : 0.0f),
+              (held("w", "up") ? 1.0f : 0.0f) - (held("s", "down") ? 1.0f : 0.0f)};
+    if (keys != Vec2(0.0f)) keys = glm::normalize(keys);
+    Vec2 stick{gamepad_axis(GamepadAxis::left_x), -gamepad_axis(GamepadAxis::left_y)};
+    if (glm::length(stick) < gamepad_dead_zone) stick = Vec2(0.0f);
+    Vec2 v = keys + stick;
+    return glm::length(v) > 1.0f ? glm::normalize(v) : v;
+}
+
+void Input::push_mouse_motion(Vec2 delta) { pending_motion_ += delta; }
+void Input::push_gamepad_axis(GamepadAxis axis, float value) {
+    pending_axes_.push_back({axis, std::clamp(value, -1.0f, 1.0f)});
+}
+
+void Input::push_release_all() {
+    // What is held now and what was pressed since the last frame; a release of something
+    // already released on its way changes nothing.
+    const std::vector<PointerEvent> pending = pending_pointers_;
+    const std::vector<KeyEvent> pending_keys = pending_keys_;
+    for (const Touch& t : touches_) push_pointer({PointerEvent::Kind::up, t.finger_id, t.position});
+    for (const PointerEvent& e : pending)
+        if (e.kind == PointerEvent::Kind::down) push_pointer({PointerEvent::Kind::up, e.pointer_id, e.position});
+    if (mouse_held_) push_pointer({PointerEvent::Kind::up, -1, mouse_});
+    for (const std::string& k : held_) push_key(k, false);
+    for (const KeyEvent& k : pending_keys)
+        if (k.down) push_key(k.key, false);
+    for (GamepadAxis a : {GamepadAxis::left_x, GamepadAxis::left_y, GamepadAxis::right_x, GamepadAxis::right_y})
+        push_gamepad_axis(a, 0.0f);
+}
+
 void Input::push_key(std::string_view key, bool down) { pending_keys_.push_back({std::string(key), down}); }
 void Input::push_pointer(PointerEvent event) { pending_pointers_.push_back(event); }
 void Input::push_mouse_move(Vec2 position) { push_pointer({PointerEvent::Kind::move, -1, position}); }
 
-void Input::begin_frame() {
+void Input::begin_frame(double frame_time) {
+    lock_requested_ = false;
+    for (const AxisEvent& a : pending_axes_) axes_[static_cast<int>(a.axis)] = a.value;
+    pending_axes_.clear();
+    Vec2 right{gamepad_axis(GamepadAxis::right_x), gamepad_axis(GamepadAxis::right_y)};
+    if (glm::length(right) < gamepad_dead_zone) right = Vec2(0.0f);
+    look_motion_ = pending_motion_ + right * gamepad_look_speed * static_cast<float>(frame_time);
+    pending_motion_ = Vec2(0.0f);
+
     pressed_.clear();
     released_.clear();
     for (KeyEvent& k : pending_keys_) {

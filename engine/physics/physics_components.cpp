@@ -15,6 +15,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/checked_field.h"
 #include "engine/scene/registry.h"
 
 namespace engine {
@@ -28,25 +29,12 @@ void Rigidbody::set_kinematic(bool kinematic) { kinematic_ = kinematic; }
 namespace {
 
 using json = nlohmann::json;
-
-// The number as the file wrote it, or as a tool gave it.
-std::string number_text(const json* j, float value) {
-    if (j && j->is_number()) return j->dump();
-    std::ostringstream s;
-    s << value;
-    return s.str();
-}
-
-// A check returns what was expected and found, or nothing when the value is fine.
-template <typename V>
-using Check = std::function<std::string(const V& value, const json* source)>;
-
-Check<float> at_least_zero(const char* what) {
-    return [what](const float& v, const json* j) -> std::string {
-        if (v >= 0.0f) return {};
-        return std::string("expected ") + what + " of 0 or more, found " + number_text(j, v);
-    };
-}
+using detail::above_zero;
+using detail::at_least_zero;
+using detail::Check;
+using detail::checked;
+using detail::number_text;
+using detail::property;
 
 Check<Vec3> each_at_least_zero(const char* what) {
     return [what](const Vec3& v, const json* j) -> std::string {
@@ -58,52 +46,11 @@ Check<Vec3> each_at_least_zero(const char* what) {
     };
 }
 
-Check<float> above_zero(const char* what) {
-    return [what](const float& v, const json* j) -> std::string {
-        if (v > 0.0f) return {};
-        return std::string("expected ") + what + " above 0, found " + number_text(j, v);
-    };
-}
-
 Check<int> axis() {
     return [](const int& v, const json*) -> std::string {
         if (v >= 0 && v <= 2) return {};
         return "expected 0 (x), 1 (y) or 2 (z), found " + std::to_string(v);
     };
-}
-
-// A field read and written through a getter and a setter, with an optional check applied to
-// both scene files and tools.
-template <typename T, typename V>
-FieldInfo property(std::string name, std::function<V(const T&)> get, std::function<void(T&, const V&)> set,
-                   Check<V> check = {}) {
-    using Codec = detail::FieldCodec<V>;
-    FieldInfo info;
-    info.name = std::move(name);
-    info.expected = Codec::expected;
-    info.load = [set, check](Component& c, const json& j, ReferenceResolver& resolver) {
-        V value{};
-        Codec::load(j, value, resolver);
-        if (check)
-            if (std::string why = check(value, &j); !why.empty()) throw SceneError{why};
-        set(static_cast<T&>(c), value);
-    };
-    info.read = [get](const Component& c) { return Codec::read(get(static_cast<const T&>(c))); };
-    info.write = [get, set, check](Component& c, const ToolValue& tool) {
-        V value = get(static_cast<const T&>(c));
-        if (!Codec::write(value, tool)) return false;
-        if (check && !check(value, nullptr).empty()) return false;
-        set(static_cast<T&>(c), value);
-        return true;
-    };
-    return info;
-}
-
-template <typename T, typename V>
-FieldInfo checked(std::string name, V T::*member, Check<V> check) {
-    return property<T, V>(
-        std::move(name), [member](const T& t) { return t.*member; },
-        [member](T& t, const V& v) { t.*member = v; }, std::move(check));
 }
 
 template <typename T>

@@ -17,6 +17,7 @@
 namespace engine {
 
 class Engine;
+class PauseLayer;
 
 struct DisplayOptions {
     int width = 1280;                   // pixels of the window (or of the hidden frame)
@@ -44,9 +45,12 @@ public:
     static std::unique_ptr<Display> open(const DisplayOptions& options, std::string& why);
     virtual ~Display() = default;
 
-    // Takes the window's pending events: the window's own (close, resize, F11 for fullscreen)
-    // here, input into `engine.input` for the next frame.
+    // Takes the window's pending events: the window's own (close, resize, F11 for fullscreen,
+    // focus: losing it pauses) here, input into `engine.input` for the next frame; sets the
+    // canvas size from the window's and locks the cursor when the last frame asked for it.
     virtual DisplayEvents poll(Engine& engine) = 0;
+    // The program's pause (see engine/ui/pause_layer.h): the loop runs frames through it.
+    virtual PauseLayer& pause() = 0;
     // Draws the engine's current frame into the window, then shows it.
     virtual void draw(const Engine& engine) = 0;
     virtual void present() = 0;
@@ -54,10 +58,13 @@ public:
     // false with `error` ("screenshot: cannot write \"FILE\"") when it cannot.
     virtual bool screenshot(const Engine& engine, int width, int height, const std::string& png_path,
                             std::string& error) = 0;
-    // Draws the engine's current frame at width x height offscreen into `rgba`: 4 bytes a
-    // pixel, rows from the top down, sRGB. False with `error` when it cannot.
-    virtual bool read_frame(const Engine& engine, int width, int height, std::vector<std::uint8_t>& rgba,
-                            std::string& error) = 0;
+    // The same picture into `rgba` (rows top down, four bytes a pixel) instead of a file.
+    virtual bool capture(const Engine& engine, int width, int height, std::vector<std::uint8_t>& rgba,
+                         std::string& error) = 0;
+    // Puts a touch into the window's own event queue, as the touch screen would: the next poll
+    // takes it through the same path as a real finger. x and y are fractions of the window.
+    enum class Touch { down, move, up };
+    virtual void send_touch(Touch kind, int finger, float x, float y) = 0;
     // Waits until everything drawn so far is done (for measuring what a frame costs).
     virtual void finish() = 0;
     // What draws: the GL version and renderer, e.g. "4.5 (Core Profile) Mesa 22.3.6, llvmpipe ...".

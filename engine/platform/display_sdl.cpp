@@ -12,6 +12,7 @@
 #include "engine/platform/display.h"
 #include "engine/render/png.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/pause_layer.h"
 
 namespace engine {
 
@@ -79,6 +80,7 @@ public:
             return false;
         }
         SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+        visible_ = o.visible;
         renderer_ = std::make_unique<Renderer>();
         if (!renderer_->init(why)) return false;
         sync_size();
@@ -87,20 +89,31 @@ public:
 
     DisplayEvents poll(Engine& engine) override {
         DisplayEvents events;
+        // The cursor lock the last frame asked for; never while paused, so the desktop has it.
+        input_.lock_cursor(engine.input.locked_cursor_wanted() && !pause_.is_paused() && visible_);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
                 events.quit = true;
             } else if (e.type == SDL_WINDOWEVENT) {
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sync_size();
+                const auto w = e.window.event;
+                if (w == SDL_WINDOWEVENT_SIZE_CHANGED) sync_size();
+                if ((w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_MINIMIZED) && !pause_.is_paused()) {
+                    engine.input.push_release_all();
+                    pause_.pause(engine.overlay);
+                    input_.lock_cursor(false);
+                }
             } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
                 toggle_fullscreen();
             } else {
-                input_.handle(e, engine.input);
+                input_.handle(e, engine.input, pause_, engine.overlay);
             }
         }
+        engine.ui.canvas_size = input_.canvas_size();
         return events;
     }
+
+    PauseLayer& pause() override { return pause_; }
 
     void draw(const Engine& engine) override {
         renderer_->render_frame(engine, 0, drawable_width_, drawable_height_);
@@ -112,7 +125,7 @@ public:
     bool screenshot(const Engine& engine, int width, int height, const std::string& png_path,
                     std::string& error) override {
         std::vector<std::uint8_t> pixels;
-        if (!read_frame(engine, width, height, pixels, error)) return false;
+        if (!capture(engine, width, height, pixels, error)) return false;
         if (!write_png(png_path, width, height, pixels)) {
             error = "screenshot: cannot write \"" + png_path + "\"";
             return false;
@@ -120,8 +133,8 @@ public:
         return true;
     }
 
-    bool read_frame(const Engine& engine, int width, int height, std::vector<std::uint8_t>& rgba,
-                    std::string& error) override {
+    bool capture(const Engine& engine, int width, int height, std::vector<std::uint8_t>& rgba,
+                 std::string& error) override {
         // A framebuffer of the picture's size with its depth, made for this picture only.
         gl::Framebuffer framebuffer = gl::make_framebuffer();
         gl::Texture texture = gl::make_texture();
@@ -161,6 +174,18 @@ public:
         return std::string(version ? version : "?") + ", " + (renderer ? renderer : "?");
     }
 
+    void send_touch(Touch kind, int finger, float x, float y) override {
+        SDL_Event e{};
+        e.type = kind == Touch::down ? SDL_FINGERDOWN : kind == Touch::up ? SDL_FINGERUP : SDL_FINGERMOTION;
+        e.tfinger.timestamp = SDL_GetTicks();
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.pressure = 1.0f;
+        SDL_PushEvent(&e);
+    }
+
     DisplayStats stats() const override {
         const RenderStats& r = renderer_->stats();
         return {frames_, r.draw_calls, r.triangles};
@@ -185,6 +210,8 @@ private:
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     SdlInput input_;
+    PauseLayer pause_;
+    bool visible_ = true;
     int drawable_width_ = 1, drawable_height_ = 1;
     std::int64_t frames_ = 0;
 };

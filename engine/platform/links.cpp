@@ -28,10 +28,12 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
 
 // The unreserved and reserved characters of a URL, and '%' for its escapes. This leaves out
 // spaces and control characters, and also the quotes, backslash, backtick and the like that a
-// URL never holds unescaped, which the opener (itself a shell script) need never see.
+// URL never holds unescaped, which the opener (itself a shell script) need never see. The
+// single quote and the semicolon are left out too: legal in a URL, they end a quoted word and
+// a command in a shell, and a link the game opens can write them as %27 and %3B.
 bool is_url_char(char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(c) != std::string_view::npos;
+    return std::string_view("-._~:/?#[]@!$&()*+,=%").find(c) != std::string_view::npos;
 }
 
 // One line for the log whatever the link holds: control characters are written as \xNN.

@@ -30,7 +30,8 @@ public:
 
     bool open(const std::string& url);                // false when refused or not started
     // http:// or https:// (the scheme in any case) with a host, written only in the characters
-    // a URL may hold: no spaces or control characters; anything else is percent-encoded.
+    // a URL may hold, less the single quote and the semicolon: no spaces, quotes or control
+    // characters; anything else is percent-encoded.
     static bool is_allowed(std::string_view url);
 
     int opened() const { return opened_; }            // allowed links, headless or not

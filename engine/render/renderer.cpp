@@ -306,7 +306,7 @@ void Renderer::emissive_and_transparent_pass() {
 void Renderer::canvas_pass(const Engine& engine, GLuint framebuffer, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
-    CanvasStats drawn = canvas_->draw(engine.scene(), engine.overlay, width, height, state_);
+    CanvasStats drawn = canvas_->draw(engine.scene(), engine.ui, engine.overlay, width, height, state_);
     stats_.draw_calls += drawn.draw_calls;
     stats_.triangles += drawn.triangles;
 }

@@ -2,8 +2,10 @@
 
 #include "engine/anim/anim_components.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
 #include "engine/nav/nav_components.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/checked_field.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 
@@ -39,13 +41,22 @@ struct ComponentFields {
             .field("interactable", &Slider::interactable);
     }
     static void fields(Fields<ScreenButton>& f) { f.field("screen", &ScreenButton::screen); }
-    static void fields(Fields<AudioSource>& f) {
-        f.field("clip", &AudioSource::clip)
-            .field("length", &AudioSource::length)
-            .field("loop", &AudioSource::loop)
-            .field("play_on_awake", &AudioSource::play_on_awake)
-            .field("volume", &AudioSource::volume)
-            .field("mute", &AudioSource::mute_);
+    // A source's clip must be one of the clip bank's: a misspelt name is refused at load
+    // rather than heard as silence.
+    static void add_audio_source(ComponentRegistry& r) {
+        ComponentType& t = r.add<AudioSource>("AudioSource");
+        t.fields.push_back(detail::checked<AudioSource, std::string>(
+            "clip", &AudioSource::clip, [](const std::string& name, const nlohmann::json*) -> std::string {
+                if (!has_current()) return {};
+                const ClipBank& bank = current().audio.clips();
+                if (bank.find(name)) return {};
+                return "no clip named \"" + name + "\"; known clips: " + (bank.names().empty() ? "none" : bank.names());
+            }));
+        Fields<AudioSource> f(t);
+        f.field("loop", &AudioSource::loop).field("play_on_awake", &AudioSource::play_on_awake).field("mute", &AudioSource::mute_);
+        t.fields.push_back(detail::checked<AudioSource, float>("volume", &AudioSource::volume, detail::at_least_zero("a volume")));
+        t.fields.push_back(
+            detail::checked<AudioSource, float>("range", &AudioSource::range, detail::above_zero("a range in metres")));
     }
 
     template <typename T>
@@ -68,7 +79,7 @@ void register_engine_components(ComponentRegistry& r) {
     ComponentFields::add<Slider>(r, "Slider");
     ComponentFields::add<PointerArea>(r, "PointerArea");
     ComponentFields::add<ScreenButton>(r, "ScreenButton");
-    ComponentFields::add<AudioSource>(r, "AudioSource");
+    ComponentFields::add_audio_source(r);
     register_state_components(r);
     register_physics_components(r);
     register_nav_components(r);

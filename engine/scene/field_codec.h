@@ -8,9 +8,17 @@
 
 namespace engine::detail {
 
+// A double as a float, when it lies within the float's range (a larger one has no float).
+inline std::optional<float> as_float(double d) {
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(d);
+}
+
 inline float json_number(const nlohmann::json& j, const char* expected) {
     if (!j.is_number()) throw SceneError{std::string("expected ") + expected + ", found " + describe(j)};
-    return j.get<float>();
+    auto f = as_float(j.get<double>());
+    if (!f) throw SceneError{std::string("expected ") + expected + " within a float's range, found " + describe(j)};
+    return *f;
 }
 
 template <int N>
@@ -47,15 +55,17 @@ struct FieldCodec<int> {
     static constexpr const char* expected = "a whole number";
     static void load(const nlohmann::json& j, int& m, ReferenceResolver&) {
         if (!j.is_number_integer()) throw SceneError{std::string("expected ") + expected + ", found " + describe(j)};
+        const bool huge = j.is_number_unsigned() && j.get<unsigned long long>() > std::numeric_limits<int>::max();
         auto v = j.get<long long>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        if (huge || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
             throw SceneError{std::string("expected ") + expected + " in 32 bits, found " + describe(j)};
         m = static_cast<int>(v);
     }
     static std::optional<ToolValue> read(const int& m) { return ToolValue(static_cast<double>(m)); }
     static bool write(int& m, const ToolValue& v) {
         auto d = tool_number(v);
-        if (!d || *d != std::floor(*d)) return false;
+        if (!d || *d != std::floor(*d) || *d < std::numeric_limits<int>::min() || *d > std::numeric_limits<int>::max())
+            return false;
         m = static_cast<int>(*d);
         return true;
     }
@@ -68,8 +78,9 @@ struct FieldCodec<float> {
     static std::optional<ToolValue> read(const float& m) { return ToolValue(static_cast<double>(m)); }
     static bool write(float& m, const ToolValue& v) {
         auto d = tool_number(v);
-        if (!d) return false;
-        m = static_cast<float>(*d);
+        auto f = d ? as_float(*d) : std::nullopt;
+        if (!f) return false;
+        m = *f;
         return true;
     }
 };
@@ -84,7 +95,7 @@ struct FieldCodec<double> {
     static std::optional<ToolValue> read(const double& m) { return ToolValue(m); }
     static bool write(double& m, const ToolValue& v) {
         auto d = tool_number(v);
-        if (!d) return false;
+        if (!d || !std::isfinite(*d)) return false;
         m = *d;
         return true;
     }

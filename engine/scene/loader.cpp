@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
@@ -32,6 +33,10 @@ struct Pending {
 
 class Builder {
 public:
+    // Levels of children below a root object (the root is level 1). Creation recurses once a
+    // level, so a bound keeps a hostile file from running the stack out.
+    static constexpr int max_depth = 64;
+
     Builder(Scene& scene, std::string file) : scene_(scene), file_(std::move(file)) {}
 
     [[noreturn]] void fail(const Object* object, const std::string& where, const std::string& what) const {
@@ -41,8 +46,11 @@ public:
         throw SceneError{message + ": " + what};
     }
 
-    Object& create(const json& d, Object* parent, SceneSource* source) {
+    Object& create(const json& d, Object* parent, SceneSource* source, int depth = 1) {
         if (!d.is_object()) fail(parent, "", "expected an object description, found " + detail::describe(d));
+        if (depth > max_depth)
+            fail(parent, "key \"children\"",
+                 "objects nested deeper than " + std::to_string(max_depth) + " levels; a screen's tree is flatter");
         auto name_it = d.find("name");
         if (name_it == d.end() || !name_it->is_string() || name_it->get<std::string>().empty())
             fail(parent, "", "an object without a \"name\"");
@@ -79,7 +87,7 @@ public:
         }
         if (auto ch = d.find("children"); ch != d.end()) {
             if (!ch->is_array()) fail(&o, "key \"children\"", "expected a list, found " + detail::describe(*ch));
-            for (const json& child : *ch) create(child, &o, source);
+            for (const json& child : *ch) create(child, &o, source, depth + 1);
         }
         return o;
     }
@@ -90,10 +98,17 @@ public:
         if (t == cd.end() || !t->is_string()) fail(&o, "components", "a component without a \"type\"");
         const ComponentType* type = registry().find(t->get<std::string>());
         if (!type) fail(&o, "component \"" + t->get<std::string>() + "\"", "unknown component type");
-        for (auto it = cd.begin(); it != cd.end(); ++it)
-            if (it.key() != "type" && !type->find_field(it.key()))
-                fail(&o, "component " + type->name + ", field \"" + it.key() + "\"",
-                     "unknown field; " + type->name + " has " + field_list(*type));
+        for (auto it = cd.begin(); it != cd.end(); ++it) {
+            if (it.key() == "type" || type->find_field(it.key())) continue;
+            if (it.key() == "enabled") {
+                if (!it->is_boolean())
+                    fail(&o, "component " + type->name + ", key \"enabled\"",
+                         "expected true or false, found " + detail::describe(*it));
+                continue;
+            }
+            fail(&o, "component " + type->name + ", field \"" + it.key() + "\"",
+                 "unknown field; " + type->name + " has " + field_list(*type) + " (and enabled)");
+        }
         auto component = type->create();
         component->set_type(type);
         Component& c = o.add_component(std::move(component));
@@ -112,6 +127,10 @@ public:
             for (auto it = p.description->begin(); it != p.description->end(); ++it) {
                 if (it.key() == "type") continue;
                 const FieldInfo* f = p.type->find_field(it.key());
+                if (!f) {  // "enabled", checked by add_component
+                    p.component->set_enabled(it->get<bool>());
+                    continue;
+                }
                 try {
                     f->load(*p.component, it.value(), resolver);
                 } catch (SceneError& e) {
@@ -124,13 +143,15 @@ public:
         }
     }
 
-    void check_unique_names() const {
+    // Siblings never share a name, so that every object has a path of its own. The same name
+    // may stand in other places of the tree (each beam of a laser has its own "norm"); a
+    // reference then names such an object by its path.
+    void check_sibling_names() const {
         if (!unique_required_) return;
-        std::unordered_map<std::string, const Object*> seen;
-        for (const Object* o : created_) {
-            auto [it, fresh] = seen.emplace(o->name(), o);
-            if (!fresh) fail(o, "", "the name is used twice in the screen (also \"" + it->second->path() + "\")");
-        }
+        std::unordered_set<std::string> paths;
+        for (const Object* o : created_)
+            if (!paths.insert(o->path()).second)
+                fail(o, "", "an object beside it has the same name; siblings need names of their own");
     }
 
     Scene& scene_;
@@ -144,9 +165,11 @@ class SceneResolver : public ReferenceResolver {
 public:
     explicit SceneResolver(Scene& scene) : scene_(scene) {}
     Object* resolve(const std::string& path) override {
-        if (Object* o = scene_.find_path(path)) return o;
-        if (path.find('/') == std::string::npos) return scene_.find(path);
-        return nullptr;
+        std::string ambiguous;
+        Object* o = scene_.find_named(path, &ambiguous);
+        if (!ambiguous.empty())
+            throw SceneError{"the name \"" + path + "\" stands for several objects (" + ambiguous + "); write its path"};
+        return o;
     }
 
 private:
@@ -181,7 +204,7 @@ LoadResult load_scene(Scene& scene, const std::string& text, const std::string& 
     SceneSource* src = source.get();
     try {
         src->document = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (json::parse_error& e) {
+    } catch (json::exception& e) {  // parse_error, or out_of_range for a number such as 1e400
         return {false, "scene \"" + file_label + "\": not valid JSON (" + e.what() + ")"};
     }
     Builder builder(scene, file_label);
@@ -191,6 +214,9 @@ LoadResult load_scene(Scene& scene, const std::string& text, const std::string& 
         for (auto it = doc.begin(); it != doc.end(); ++it) {
             if (it.key() == "objects") continue;
             if (it.key() == "settings") {
+                if (!it->is_object())
+                    throw SceneError{"scene \"" + file_label + "\", settings: expected an object, found " +
+                                     detail::describe(*it)};
                 for (auto s = it->begin(); s != it->end(); ++s) {
                     const std::string& key = s.key();
                     if (key != "ambient" && key != "fog_color" && key != "fog_density")
@@ -218,7 +244,7 @@ LoadResult load_scene(Scene& scene, const std::string& text, const std::string& 
             throw SceneError{"scene \"" + file_label + "\": expected a list under \"objects\""};
         std::vector<Object*> roots;
         for (const json& d : *objects) roots.push_back(&builder.create(d, nullptr, src));
-        builder.check_unique_names();
+        builder.check_sibling_names();
         SceneResolver resolver(scene);
         builder.wire(resolver);
         scene.add_module(std::move(source));

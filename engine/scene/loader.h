@@ -17,10 +17,12 @@
 //   }
 //
 // Object keys: name (required), tag, active, position, rotation (degrees about x, y, z),
-// scale, components, children. A component names its type and sets any of its fields;
-// anything else is refused. References name an object by path from the root or by its name
-// when that is unique in the screen. A bad file is refused whole with its name, the object,
-// the component, the field and what was expected; nothing of it is left half-wired.
+// scale, components, children. A component names its type and sets any of its fields, and
+// "enabled": false starts it switched off until a script switches it on; anything else is
+// refused. Siblings never share a name. References name an object by path from the root, or
+// by its name when no other object of the screen has it. Children nest at most 64 levels deep.
+// A bad file is refused whole with its name, the object, the component, the field and what
+// was expected; nothing of it is left half-wired.
 
 #include <string>
 

@@ -51,7 +51,8 @@ struct SceneError {
 class ReferenceResolver {
 public:
     virtual ~ReferenceResolver() = default;
-    // The object named by `path` (a path from the root, or a name unique in the screen).
+    // The object named by `path` (a path from the root, or a name unique in the screen); a
+    // name that stands for several objects throws SceneError.
     virtual Object* resolve(const std::string& path) = 0;
 };
 

@@ -17,12 +17,25 @@ Vec2 Joystick::apply_dead_zone(Vec2 v) const { return glm::length(v) < dead_zone
 
 void Joystick::hold(Vec2 direction) {
     pointer_id_ = no_pointer;
+    steered_ = false;
     direction_ = apply_dead_zone(glm::clamp(direction, Vec2(-1.0f), Vec2(1.0f)));
     held_ = direction_ != Vec2(0.0f);
 }
 
+void Joystick::steer(Vec2 direction) {
+    if (pointer_id_ != no_pointer) return;
+    if (direction == Vec2(0.0f)) {
+        if (steered_) release();
+        return;
+    }
+    direction_ = apply_dead_zone(direction);
+    held_ = direction_ != Vec2(0.0f);
+    steered_ = true;
+}
+
 void Joystick::release() {
     pointer_id_ = no_pointer;
+    steered_ = false;
     held_ = false;
     direction_ = Vec2(0.0f);
 }
@@ -38,6 +51,7 @@ void Joystick::follow(Vec2 pointer) {
 void Joystick::press(const PointerEvent& e) {
     if (pointer_id_ != no_pointer) return;                  // another pointer owns it
     pointer_id_ = e.pointer_id;
+    steered_ = false;
     held_ = true;
     follow(e.position);
 }

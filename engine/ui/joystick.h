@@ -11,8 +11,10 @@
 //   n+2    up                          (0, 0)
 //
 // The first pointer that presses it owns it until it lifts; other pointers are ignored. Tools
-// hold it without a pointer (hold) until they change or release it. Hiding or switching it off
-// lets go.
+// hold it without a pointer (hold) until they change or release it. The movement keys and the
+// gamepad's stick steer it (steer, each frame at the input step) while no pointer owns it, and
+// let go when they go idle; a tool's hold is left alone by idle keys. Hiding or switching it
+// off lets go.
 
 #include "engine/ui/ui.h"
 
@@ -32,6 +34,10 @@ public:
     // presses it takes over. (0, 0) lets go.
     void hold(Vec2 direction);
     void release();
+    // The keyboard's or the gamepad's vector this frame (already within the unit circle).
+    void steer(Vec2 direction);
+    // Where the knob sits from the centre, in canvas pixels (y down): the deflection drawn.
+    Vec2 knob_offset() const { return Vec2(direction_.x, -direction_.y) * handle_range; }
 
 protected:
     void on_enabled_changed() override;
@@ -47,6 +53,7 @@ private:
     static constexpr int no_pointer = -2;  // -1 is the mouse
     Vec2 direction_{0.0f};
     bool held_ = false;
+    bool steered_ = false;                 // held by keys or a gamepad, not by a tool
     int pointer_id_ = no_pointer;
 };
 

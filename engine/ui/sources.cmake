@@ -1,2 +1,6 @@
 list(APPEND ENGINE_SOURCES engine/ui/ui.cpp)
 list(APPEND ENGINE_SOURCES engine/ui/joystick.cpp)
+list(APPEND ENGINE_SOURCES engine/ui/font.cpp)
+list(APPEND ENGINE_SOURCES engine/ui/pause_layer.cpp)
+list(APPEND ENGINE_SOURCES engine/ui/sprites.cpp)
+list(APPEND ENGINE_SOURCES engine/ui/canvas_draw_list.cpp)

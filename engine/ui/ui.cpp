@@ -5,12 +5,25 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/ui/joystick.h"
 
 namespace engine {
 
+Vec2 canvas_size_for(int width, int height) {
+    if (width <= 0 || height <= 0) return reference_resolution;
+    float aspect = static_cast<float>(width) / static_cast<float>(height);
+    float reference_aspect = reference_resolution.x / reference_resolution.y;
+    if (aspect >= reference_aspect) return {reference_resolution.y * aspect, reference_resolution.y};
+    return {reference_resolution.x, reference_resolution.x / aspect};
+}
+
 Rect screen_rect(const Object& object) {
-    if (object.get_component<Canvas>() || !object.parent()) return Rect{0, 0, reference_resolution.x, reference_resolution.y};
-    Rect parent = screen_rect(*object.parent());
+    return screen_rect(object, has_current() ? current().ui.canvas_size : reference_resolution);
+}
+
+Rect screen_rect(const Object& object, Vec2 canvas) {
+    if (object.get_component<Canvas>() || !object.parent()) return Rect{0, 0, canvas.x, canvas.y};
+    Rect parent = screen_rect(*object.parent(), canvas);
     const RectTransform* rt = object.get_component<RectTransform>();
     if (!rt) return parent;
     float x0 = parent.x + rt->anchor_min.x * parent.width;
@@ -93,6 +106,10 @@ void UiSystem::collect(const Scene& scene) const {
     for (const CanvasEntry& c : canvases_) walk(c.root, order_);
 }
 
+bool UiSystem::is_pressing(const Object& widget) const {
+    return std::any_of(presses_.begin(), presses_.end(), [&](const Press& p) { return p.widget == widget.id(); });
+}
+
 Object* UiSystem::hit_target(const Scene& scene, Vec2 p) const {
     collect(scene);
     for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
@@ -108,14 +125,53 @@ Object* UiSystem::hit_widget(const Scene& scene, Vec2 p) const {
     return t ? widget_of(t) : nullptr;
 }
 
+void UiSystem::dispatch(Scene& scene, const Input& input) {
+    dispatch(scene, input.pointer_events());
+    if (covered) return;
+    Vec2 stick = input.movement_keys();
+    collect(scene);
+    for (Object* o : order_)
+        if (auto* j = o->get_component<Joystick>(); j && j->enabled()) j->steer(stick);
+    bool action = false;
+    for (const char* key : action_keys) action = action || input.was_key_pressed(key);
+    if (!action) return;
+    if (Button* b = nearest_button(scene, thumb())) {
+        b->on_click.invoke();
+        if (auto* sb = b->object().get_component<ScreenButton>(); sb && sb->enabled()) current().request_screen(sb->screen);
+    }
+}
+
+Button* UiSystem::nearest_button(const Scene& scene, Vec2 near) const {
+    collect(scene);
+    std::vector<Object*> candidates = order_;   // hit tests below reuse order_
+    Button* best = nullptr;
+    float best_distance = 0.0f;
+    for (Object* o : candidates) {
+        auto* b = o->get_component<Button>();
+        if (!b || !b->enabled() || !b->interactable || !o->is_active()) continue;
+        Vec2 centre = screen_rect(*o).center();
+        if (hit_widget(scene, centre) != o) continue;          // covered by another element
+        float d = glm::length(centre - near);
+        if (!best || d < best_distance) {
+            best = b;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
 void UiSystem::dispatch(Scene& scene, const std::vector<PointerEvent>& events) {
     std::vector<std::function<void()>> changes;
     changes.swap(pending_user_changes);
     for (auto& change : changes) change();
     for (const PointerEvent& e : events) {
         if (e.kind == PointerEvent::Kind::down) {
-            Object* w = hit_widget(scene, e.position);
             std::erase_if(presses_, [&](const Press& p) { return p.pointer_id == e.pointer_id; });
+            Object* w = covered ? nullptr : hit_widget(scene, e.position);
+            if (!covered && (!w || !w->get_component<Joystick>())) {
+                thumb_ = e.position;
+                has_thumb_ = true;
+            }
             if (!w) continue;
             presses_.push_back({e.pointer_id, w->id()});
             if (auto* area = w->get_component<PointerArea>(); area && area->enabled()) area->on_pointer_down.invoke(e);
@@ -130,6 +186,7 @@ void UiSystem::dispatch(Scene& scene, const std::vector<PointerEvent>& events) {
         if (press == presses_.end()) continue;
         Object* w = detail::object_table().find(press->widget);
         if (e.kind == PointerEvent::Kind::move) {
+            if (covered) continue;
             if (w && w->is_active())
                 if (auto* area = w->get_component<PointerArea>(); area && area->enabled()) area->on_pointer_move.invoke(e);
             if (w && w->is_active())
@@ -143,7 +200,7 @@ void UiSystem::dispatch(Scene& scene, const std::vector<PointerEvent>& events) {
         presses_.erase(press);
         if (!w) continue;
         if (auto* area = w->get_component<PointerArea>(); area && area->enabled()) area->on_pointer_up.invoke(e);
-        if (!w->is_active() || hit_widget(scene, e.position) != w) continue;
+        if (covered || !w->is_active() || hit_widget(scene, e.position) != w) continue;
         if (auto* b = w->get_component<Button>(); b && b->enabled() && b->interactable) {
             b->on_click.invoke();
             if (auto* sb = w->get_component<ScreenButton>(); sb && sb->enabled()) current().request_screen(sb->screen);

@@ -54,7 +54,7 @@ engine::Routine laser::randomsekundid() {
         activate_object_of(norm);
         set_mute(norm, false);
     }
-    start_routine(randomsekundid());
+    start_switching(*this);
 }
 
 engine::Routine laser::aeglane() {

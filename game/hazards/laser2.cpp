@@ -50,7 +50,7 @@ engine::Routine laser2::randomsekundid() {
         kind.kaslaser1tootab = true;
         set_mute(norm, false);
     }
-    start_routine(randomsekundid());
+    start_switching(*this);
 }
 
 engine::Routine laser2::aeglane() {

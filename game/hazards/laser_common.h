@@ -27,6 +27,14 @@ inline void show_mesh(engine::Object& beam, bool shown) {
     if (auto* mesh = beam.get_component<engine::MeshRenderer>()) mesh->set_enabled(shown);
 }
 
+// Starts one more switching sequence on `beam`. A sequence starts its successor through here:
+// clang reads a coroutine that names itself as endless recursion, though the call only creates
+// the next sequence, which runs from the next wait on.
+template <typename Beam>
+void start_switching(Beam& beam) {
+    beam.start_routine(beam.randomsekundid());
+}
+
 // Seconds the player stays slowed after `seconds_in_beam` in a beam: ten times as long,
 // from 10 to 30.
 inline float slowdown_seconds(float seconds_in_beam) {

@@ -2,7 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
-#include "game/screens/screen_names.h"
+#include "game/state/stored_keys.h"
 
 namespace game {
 

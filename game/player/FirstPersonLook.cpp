@@ -16,6 +16,18 @@ void FirstPersonLook::Init(const engine::Object& character, const engine::Object
 void FirstPersonLook::LookRotation(engine::Object& character, engine::Object* camera, float frame_time) {
     float yaw = lookaxis.x * XSensitivity * sensitivityScale;
     float pitch = lookaxis.y * YSensitivity * sensitivityScale;
+    // A drag of any size costs what a small one does. Two whole turns leave the body's target
+    // as it was, so only the rest of the yaw is applied; a limited tilt ends at the limit on
+    // the finger's side once the drag passes a whole turn, so the pitch is cut there before it
+    // is split into steps below. A drag that reads as no number (infinity times a zero
+    // sensitivity) turns nothing.
+    yaw = std::isfinite(yaw) ? std::fmod(yaw, 720.0f) : 0.0f;
+    if (std::isnan(pitch))
+        pitch = 0.0f;
+    else if (clampVerticalRotation)
+        pitch = std::clamp(pitch, -360.0f, 360.0f);
+    else
+        pitch = std::isfinite(pitch) ? std::fmod(pitch, 720.0f) : 0.0f;
 
     // A drag downwards (positive screen y) is a positive turn about the sideways axis, which
     // tips the view down; upwards tips it up.
@@ -26,7 +38,8 @@ void FirstPersonLook::LookRotation(engine::Object& character, engine::Object* ca
         // The tilt angle read back from the quaternion wraps round past a half turn, so one
         // large step from a limit (a fast swipe) would land beyond straight up or down and be
         // clamped to the opposite limit. Steps of at most 45 degrees, each clamped, keep the
-        // tilt on the side the finger went; an ordinary frame's drag is a single step.
+        // tilt on the side the finger went; an ordinary frame's drag is a single step, and the
+        // largest (a whole turn) eight.
         int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(pitch) / 45.0f)));
         engine::Quat piece = engine::angle_axis(pitch / static_cast<float>(pieces), engine::right_axis);
         for (int i = 0; i < pieces; ++i)
@@ -47,7 +60,7 @@ void FirstPersonLook::LookRotation(engine::Object& character, engine::Object* ca
 
 void FirstPersonLook::UpdateCursorLock() {
     if (!lockCursor) return;
-    const engine::Input& in = engine::input();
+    engine::Input& in = engine::input();
     if (in.is_android()) return;
     if (in.was_key_released("escape")) {
         m_cursorIsLocked = false;
@@ -55,6 +68,7 @@ void FirstPersonLook::UpdateCursorLock() {
     }
     for (const engine::PointerEvent& e : in.pointer_events())
         if (e.pointer_id == -1 && e.kind == engine::PointerEvent::Kind::up) m_cursorIsLocked = true;
+    if (m_cursorIsLocked) in.request_cursor_lock();
 }
 
 engine::Quat FirstPersonLook::ClampRotationAroundXAxis(engine::Quat q, float minimum, float maximum) {

@@ -9,7 +9,8 @@
 // w, its tilt is a = 2 atan(x); a is limited to MinimumX..MaximumX and x set back to tan(a / 2),
 // with y and z kept and w = 1. The target keeps that unnormalised form (the next frame divides
 // by w again, so its scale does not matter); the transform gets it normalised. A tilt of more
-// than 45 degrees in one frame is applied and limited in steps (see LookRotation).
+// than 45 degrees in one frame is applied and limited in steps (see LookRotation); a drag of
+// more than a whole turn ends where a whole turn does.
 
 #include "engine/core/math.h"
 
@@ -43,7 +44,9 @@ public:
     // One frame of the look rule; `frame_time` in seconds paces the smoothing. `camera` may be
     // null (the body still turns).
     void LookRotation(engine::Object& character, engine::Object* camera, float frame_time);
-    // Desktop only: releasing Escape frees the cursor, a left click locks it again.
+    // Desktop only: releasing Escape frees the cursor, a left click locks it again. While
+    // locked, it asks the input for the lock each frame (the window then hides the cursor and
+    // turns its motion into look motion).
     void UpdateCursorLock();
     bool IsCursorLocked() const { return lockCursor && m_cursorIsLocked; }   // locked means hidden
 

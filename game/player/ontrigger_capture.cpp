@@ -77,7 +77,7 @@ engine::Routine ontrigger::kohesurub() {
     object().scene().settings.ambient = black;
     play(surebs);
     co_await engine::seconds(2.75);
-    engine::load_screen(screen_surnud);
+    engine::load_screen(screen::surnud);
     shared::ontrigger.kassureb = 0;
 }
 

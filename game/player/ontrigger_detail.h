@@ -1,7 +1,8 @@
 #pragma once
 // Small steps the rules of a night take over and over, shared by the ontrigger_*.cpp files.
 // Each takes a scene reference and leaves an empty one alone, so that a screen missing an
-// object loses that one effect instead of stopping the night.
+// object loses that one effect instead of stopping the night. The stored keys and the screens
+// a night ends on are the game's one list in game/state/.
 
 #include <string_view>
 #include <type_traits>
@@ -13,35 +14,17 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/physics/physics.h"
+#include "game/player/FirstPersonBody.h"
+#include "game/state/screens.h"
+#include "game/state/stored_keys.h"
 
 namespace game::rules {
-
-// Stored settings the night reads and writes, with the defaults a read gets when absent.
-inline constexpr const char* key_volume = "volume";              // float, default 1
-inline constexpr float volume_default = 1.0f;
-inline constexpr const char* key_ismaskon = "ismaskon";          // int, default 0
-inline constexpr int ismaskon_default = 0;
-inline constexpr const char* key_kaspulkees = "kaspulkees";      // int, default 0: 1 the stick is out
-inline constexpr int kaspulkees_default = 0;
-inline constexpr const char* key_lukkonpeal = "lukkonpeal";      // int, only ever cleared
-inline constexpr const char* key_tuledpolevad = "tuledpolevad";  // int, only ever cleared
-
-// The screens a night ends on.
-inline constexpr const char* screen_voitnud = "voitnud";
-inline constexpr const char* screen_surnud = "surnud";
 
 // Where the stick sits while it bars the outer door.
 inline constexpr engine::Vec3 stick_in_place{4.89f, 5.751f, -15.09f};
 
 inline const engine::Vec3 grey{0.5f, 0.5f, 0.5f};
 inline const engine::Vec3 black{0.0f, 0.0f, 0.0f};
-
-// Writes 0 under the three keys of a game's progress.
-inline void clear_progress_keys() {
-    engine::prefs().set_int(key_kaspulkees, 0);
-    engine::prefs().set_int(key_lukkonpeal, 0);
-    engine::prefs().set_int(key_tuledpolevad, 0);
-}
 
 template <typename T>
 engine::Object* object_of(const engine::Ref<T>& ref) {
@@ -104,6 +87,13 @@ inline engine::Component* find_by_type_in_children(const engine::Object& object,
     return nullptr;
 }
 
+// A first-person body on `object` turns towards its look's targets every frame; after the rules
+// turn the body or its camera, the targets take the new rotations, or the next frame would turn
+// the view back.
+inline void keep_view(engine::Object& object) {
+    if (auto* body = object.get_component<FirstPersonBody>()) body->mouseLook.Init(object, body->camera.get());
+}
+
 // Sets the world position, or both position and rotation, of a referenced object.
 inline void place(const engine::Ref<engine::Object>& ref, engine::Vec3 position) {
     if (engine::Object* o = ref.get()) o->set_position(position);
@@ -112,6 +102,7 @@ inline void place(const engine::Ref<engine::Object>& ref, engine::Vec3 position,
     if (engine::Object* o = ref.get()) {
         o->set_position(position);
         o->set_rotation(engine::from_euler_degrees(rotation_degrees));
+        keep_view(*o);
     }
 }
 

@@ -152,7 +152,7 @@ void ontrigger::kohevaatab() {
 engine::Routine ontrigger::vaatab() {
     co_await engine::seconds(4.0);
     reset_progress();
-    engine::load_screen(screen_voitnud);
+    engine::load_screen(screen::voitnud);
 }
 
 }  // namespace game

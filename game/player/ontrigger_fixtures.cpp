@@ -12,6 +12,8 @@
 //
 // Progress across days: the padlock through shared lukkonpeal, the stick through shared
 // kaspulkees and the stored key "kaspulkees". The rest starts afresh with every game screen.
+// Hiding is refused once the bear's strike has begun (kassureb 1): pressed then, it carried
+// the player hidden into the next night.
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -26,14 +28,21 @@ using namespace rules;
 // Rusty box.
 
 void ontrigger::roosteskastopens() {
+    if (shared::ontrigger.kassureb == 1) return;  // the bear's strike has begun: too late to hide
     shared::ontrigger.peidab = true;
     roosteskastis = 1;
 }
 
+// Out of the box the player faces along +x with the view tipped 4 degrees down. The tilt is
+// the camera's own, under the body's turn: as a world rotation it would face the view along +z
+// while the body walks along +x.
 void ontrigger::kastisees() {
     shared::ontrigger.peidab = false;
     place(pohimangija, {17.74f, 3.614f, -23.63f}, {0.0f, 90.0f, 0.0f});
-    if (engine::Object* camera = maincamera.get()) camera->set_rotation(engine::from_euler_degrees({4.0f, 0.0f, 0.0f}));
+    if (engine::Object* camera = maincamera.get()) {
+        camera->local_rotation = engine::from_euler_degrees({4.0f, 0.0f, 0.0f});
+        if (engine::Object* player = pohimangija.get()) keep_view(*player);
+    }
     hide(kastistvalja);
     set_kinematic(pohimangijabody, false);
     roosteskastis = 0;
@@ -53,11 +62,15 @@ engine::Routine ontrigger::mikrokas() {
     mikronuppactive = 1;
 }
 
-// Kitchen cabinet: turns for 1.7 s from the first frame, then stays open.
+// Kitchen cabinet: turns for 1.7 s from the first frame, then stays open. The press marks it
+// opened at once, as the microwave's does: the zone's touch-continues runs in the physics step
+// between the click and the per-frame pass, and would otherwise offer the button again (a
+// second press swung the door on past open).
 
 void ontrigger::kookika() {
     hide(koogikapplahti);
     kookike = 1;
+    kookonkeerelnud = 1;
 }
 
 engine::Routine ontrigger::kookiusk() {
@@ -81,7 +94,7 @@ void ontrigger::haamrigateed() {
     shared::ontrigger.kaspulkees = false;
     set_kinematic(pulk, false);
     hide(haamrigatoo);
-    engine::prefs().set_int(key_kaspulkees, 1);
+    store(key::kaspulkees, 1);
 }
 
 // Lights: out for the rest of the day.
@@ -100,6 +113,7 @@ void ontrigger::tuledpolevad() {
 
 void ontrigger::voodiallas() {
     auto& s = shared::ontrigger;
+    if (s.kassureb == 1) return;  // the bear's strike has begun: too late to hide
     if (kumbvoodi == 1) {
         s.peidab = true;
         hide(voodialla);

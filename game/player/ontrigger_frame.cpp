@@ -79,10 +79,10 @@ void ontrigger::update() {
     // 9-11: the stored key carries a knocked-out stick over to later days.
     if (s.kaspulkees) {
         set_kinematic(pulk, true);
-        engine::prefs().set_int(key_kaspulkees, 0);
+        store(key::kaspulkees, 0);
         place(pulkise, stick_in_place);
     }
-    if (engine::prefs().get_int(key_kaspulkees, kaspulkees_default) == 1) {
+    if (stored(key::kaspulkees) == 1) {
         hide(haamrigatoo);
         set_kinematic(pulk, false);
         s.kaspulkees = false;

@@ -1,7 +1,8 @@
 // The night's setup: the scene fields, the creation step and the start step.
 //
 // Creation (awake, when the game screen is created): stored volume and mask, the first-day
-// reset, the fresh state of the night and the bear's agent tuned to the chosen difficulty.
+// reset, the fresh state of the night (the player free, not hidden) and the bear's agent tuned
+// to the chosen difficulty.
 // Start (before the first frame): walking speed, the bear's walking sound, the "kood" object,
 // the flashlight's light off, and every context button hidden and bound to its handler.
 
@@ -100,8 +101,8 @@ void ontrigger::awake() {
     auto& s = shared::ontrigger;
 
     if (auto* bear2 = component_on<engine::AudioSource>(bearaudiosource2)) bear2->set_enabled(true);
-    engine::listener().volume = engine::prefs().get_float(key_volume, volume_default);
-    int ismaskon = engine::prefs().get_int(key_ismaskon, ismaskon_default);
+    engine::listener().volume = stored(key::volume);
+    int ismaskon = stored(key::ismaskon);
     if (ismaskon == 1)
         show(mask);
     else if (ismaskon == 0)
@@ -118,6 +119,10 @@ void ontrigger::awake() {
     if (s.mitmespaev == 1 || s.mitmespaev == 2) reset_progress();
 
     onmanginud = false;
+    // The player starts the night free: hiding is shared state and outlives the screen, so a
+    // night that ended with the player hidden would start them under a bed or in the box.
+    s.peidab = false;
+    s.kasvoodiall = 0;
     s.canmove = true;
     asikatte = 0;
     s.onkaes = false;

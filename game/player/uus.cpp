@@ -32,14 +32,21 @@ void uus::OnPointerDown(const engine::PointerEvent& e) {
 void uus::OnPointerUp(const engine::PointerEvent&) { Pressed = false; }
 
 void uus::update() {
+    const engine::Input& in = engine::input();
     if (!Pressed) {
-        TouchDist = engine::Vec2(0.0f);
+        TouchDist = in.look_motion();
         return;
     }
-    const engine::Input& in = engine::input();
-    engine::Vec2 current = PointerId >= 0 && PointerId < in.touch_count()
-                               ? in.touches()[static_cast<std::size_t>(PointerId)].position
-                               : in.mouse_position();
+    engine::Vec2 current = in.mouse_position();
+    if (PointerId >= 0) {
+        const engine::Touch* finger = in.find_touch(PointerId);
+        if (!finger) {
+            Pressed = false;
+            TouchDist = engine::Vec2(0.0f);
+            return;
+        }
+        current = finger->position;
+    }
     TouchDist = current - PointerOld;
     PointerOld = current;
 }

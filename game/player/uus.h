@@ -7,8 +7,15 @@
 //   n+1    finger at (130, 90)       (30, -10)
 //   n+2    released                  (0, 0)
 //
-// The current position is the touch at index PointerId of the current touch list when there
-// is one, else the mouse position (a mouse press has pointer id -1).
+// The current position is that of the finger whose id pressed the area, followed for its whole
+// life whatever other fingers come and go; a mouse press (pointer id -1) reads the mouse. A
+// finger that is gone without its release reaching the area ends the press with no drag.
+// By id, not by index into the current list: when the walking thumb lifts while the other
+// looks, the list shrinks, and an index would point at another finger or at nothing (and the
+// view would jump by thousands of degrees).
+//
+// While not pressed, TouchDist is the look of devices without a pointer (the locked mouse's
+// motion, the gamepad's right stick: Input::look_motion), (0, 0) on a touch screen.
 
 #include "engine/core/behaviour.h"
 #include "engine/core/math.h"

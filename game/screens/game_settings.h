@@ -10,6 +10,7 @@ namespace game {
 struct GameSettings {
     std::string interstitial_unit = "sim-interstitial-day";        // the day screen's interstitial
     std::string rewarded_unit = "sim-rewarded-day";                // the day screen's rewarded video
+    std::string rewarded_offer = "Watch to the end for one more night";  // on the advert's panel
     std::string test_interstitial_unit = "sim-test-interstitial";  // the SDK's test unit, victory screen
     std::string link_photos = "https://example.org/nighthouse/photos";
     std::string link_videos = "https://example.org/nighthouse/videos";

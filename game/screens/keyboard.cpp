@@ -9,7 +9,8 @@ void keyboard::fields(engine::Fields<keyboard>& f) {
     f.field("ismaskon", &keyboard::ismaskon)
         .field("sensitivity", &keyboard::sensitivity)
         .field("volume", &keyboard::volume)
-        .field("tagasi", &keyboard::tagasi);
+        .field("tagasi", &keyboard::tagasi)
+        .field("captions", &keyboard::captions);
 }
 
 void keyboard::start() {
@@ -20,6 +21,10 @@ void keyboard::start() {
     if (engine::Toggle* t = ismaskon.get()) {
         if (std::optional<bool> shown = stored_mask_shown()) t->set_is_on(!*shown);
         t->on_value_changed.add_listener(this, &keyboard::ToggleValueChanged);
+    }
+    if (engine::Toggle* t = captions.get()) {
+        t->set_is_on(stored(key::captions) == 1);
+        t->on_value_changed.add_listener(this, &keyboard::CaptionsValueChanged);
     }
 }
 
@@ -34,5 +39,7 @@ void keyboard::goback() {
 }
 
 void keyboard::ToggleValueChanged(bool isOn) { store(key::ismaskon, isOn ? 0 : 1); }
+
+void keyboard::CaptionsValueChanged(bool isOn) { store(key::captions, isOn ? 1 : 0); }
 
 }  // namespace game

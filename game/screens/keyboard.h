@@ -1,7 +1,7 @@
 #pragma once
 // The settings screen, opened from the menu: volume and sensitivity sliders, a mask toggle
-// whose sense is the inverse of the difficulty screen's (on hides the mask), and a back button
-// that stores both sliders. Escape goes back too but stores nothing.
+// whose sense is the inverse of the difficulty screen's (on hides the mask), a captions toggle,
+// and a back button that stores both sliders. Escape goes back too but stores nothing.
 
 #include "engine/core/behaviour.h"
 #include "engine/scene/registry.h"
@@ -15,6 +15,7 @@ public:
     engine::Ref<engine::Slider> sensitivity;
     engine::Ref<engine::Slider> volume;
     engine::Ref<engine::Button> tagasi;  // back to the menu
+    engine::Ref<engine::Toggle> captions;     // on: the caption bar names the sounds (stored "captions")
 
     static void fields(engine::Fields<keyboard>& f);
 
@@ -23,6 +24,7 @@ public:
 
     void goback();
     void ToggleValueChanged(bool isOn);
+    void CaptionsValueChanged(bool isOn);
 };
 
 }  // namespace game

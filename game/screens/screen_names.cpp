@@ -4,11 +4,6 @@
 
 namespace game {
 
-float stored(key::FloatKey key) { return engine::prefs().get_float(key.name, key.fallback); }
-int stored(key::IntKey key) { return engine::prefs().get_int(key.name, key.fallback); }
-void store(key::FloatKey key, float value) { engine::prefs().set_float(key.name, value); }
-void store(key::IntKey key, int value) { engine::prefs().set_int(key.name, value); }
-
 void apply_stored_volume() { engine::listener().volume = stored(key::volume); }
 
 std::optional<bool> stored_mask_shown() {
@@ -24,12 +19,6 @@ std::optional<bool> stored_mask_shown() {
 
 void apply_mask(const engine::Ref<engine::Object>& mask) {
     if (std::optional<bool> shown = stored_mask_shown()) set_shown(mask, *shown);
-}
-
-void clear_progress_keys() {
-    store(key::kaspulkees, 0);
-    store(key::lukkonpeal, 0);
-    store(key::tuledpolevad, 0);
 }
 
 void set_text(const engine::Ref<engine::Text>& label, std::string text) {

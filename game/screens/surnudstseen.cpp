@@ -36,6 +36,7 @@ void surnudstseen::start() {
     interstitial->request();
 
     rewardedAd = engine::ads().create_rewarded(game_settings().rewarded_unit);
+    rewardedAd->offer = game_settings().rewarded_offer;
     rewardedAd->on_rewarded = [this](const engine::Reward& reward) { HandleRewardBasedVideoRewarded(reward); };
     rewardedAd->on_closed = [this] { HandleRewardBasedVideoClosed(); };
     rewardedAd->request();

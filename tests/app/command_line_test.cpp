@@ -25,6 +25,21 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithWhatIsWrong) {
         {{"--seconds", "nan"}, "--seconds: \"nan\" is not a number of seconds"},
         {{"--seconds", "-2"}, "--seconds: \"-2\" is not a number of seconds"},
         {{"--frames", "1.5"}, "--frames: \"1.5\" is not a whole number of frames"},
+        // Numbers past a year of game time, or with something after them, would run for ever
+        // or overflow the frame count.
+        {{"--seconds", "1e18"}, "--seconds: \"1e18\" is not a number of seconds from 0 to a year (31536000)"},
+        {{"--seconds", "31536000.5"}, "--seconds: \"31536000.5\" is not a number of seconds from 0 to a year"},
+        {{"--seconds", "inf"}, "--seconds: \"inf\" is not a number of seconds"},
+        {{"--seconds", "10s"}, "--seconds: \"10s\" is not a number of seconds"},
+        {{"--frames", "9223372036854775807"},
+         "--frames: 9223372036854775807 frames at 60 a second run past a year of game time"},
+        {{"--frames", "1892160001"}, "--frames: 1892160001 frames at 60 a second run past a year"},
+        {{"--frames", "99999999999999999999"}, "--frames: \"99999999999999999999\" is not a whole number"},
+        {{"--frames", "-1"}, "--frames: \"-1\" is not a whole number of frames"},
+        {{"--fps", "60.0"}, "--fps: \"60.0\" is not a whole number"},
+        {{"--seed", "7 "}, "--seed: \"7 \" is not a whole number"},
+        {{"--screenshot", "a.png", "--at", "1e9"}, "--at: \"1e9\" is not a number of seconds from 0 to a year"},
+        {{"--autoplay", "--nights", "2147483647"}, "--nights: \"2147483647\" is not a whole number of nights from 1"},
         {{"--platform", "ios"}, "--platform: \"ios\" is not a platform; write linux or android"},
         {{"--headless", "--headless"}, "--headless is given twice"},
         {{"--fps", "30", "--fps=40"}, "--fps is given twice"},
@@ -45,6 +60,12 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithWhatIsWrong) {
         {{"--window", "20000x720"}, "--window: \"20000x720\" is not a size WxH"},
         {{"--fullscreen=1"}, "--fullscreen takes no value"},
         {{"--trace", ""}, "--trace: \"\" is not a file name or -"},
+        {{"--render-clip", "surm"}, "--render-clip needs a clip name and a WAV file"},
+        {{"--render-clip", "surm", "--headless"}, "--render-clip needs a clip name and a WAV file"},
+        {{"--render-clip", "surm", "a.wav", "--script", "a.scn"}, "--render-clip writes one clip and exits; it does not take --script"},
+        {{"--render-clip", "surm", "a.wav", "--record-audio", "b.wav"}, "--render-clip writes one clip and exits"},
+        {{"--map", "a.png", "--record-audio", "b.wav"}, "--map draws the house and exits; there is no run to record"},
+        {{"--record-audio="}, "--record-audio: \"\" is not a file name"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -76,6 +97,21 @@ TEST(CommandLine, ReadsEveryOptionIntoOptions) {
     EXPECT_TRUE(r.options.is_headless());
     EXPECT_EQ(r.options.seconds, 2.5);
     EXPECT_FALSE(r.options.frames);
+
+    // A year of game time is the longest run.
+    EXPECT_TRUE(parse({"--seconds", "31536000"}).ok());
+    EXPECT_TRUE(parse({"--frames", "1892160000"}).ok());
+    EXPECT_TRUE(parse({"--fps", "1000", "--frames", "31536000000"}).ok());
+
+    r = parse({"--render-clip", "karu_sammud", "steps.wav"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.render_clip, "karu_sammud");
+    EXPECT_EQ(r.options.render_clip_file, "steps.wav");
+    EXPECT_TRUE(r.options.is_headless());
+
+    r = parse({"--script", "a.scn", "--record-audio=night.wav", "--seed", "3"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.record_audio, "night.wav");
 
     r = parse({});
     ASSERT_TRUE(r.ok());
@@ -124,7 +160,8 @@ TEST(CommandLine, HelpListsEveryOption) {
     for (const char* option : {"--headless", "--screen NAME", "--seed N", "--prefs FILE", "--fps N", "--seconds S",
                                "--frames N", "--script FILE", "--trace FILE|-", "--platform NAME", "--autoplay",
                                "--nights N", "--screenshot FILE", "--at S", "--map FILE.png", "--window WxH",
-                               "--fullscreen", "--no-vsync", "--stats", "--help"})
+                               "--fullscreen", "--no-vsync", "--stats", "--record-audio FILE.wav",
+                               "--render-clip NAME FILE.wav", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -33,6 +33,18 @@ TEST(ScenarioParse, BadLinesAreRefusedWithFileAndLine) {
              Case{"wait abc\n", "t.scn:1: wait: \"abc\" is not a number (seconds)"},
              Case{"wait -1\n", "t.scn:1: wait: \"-1\" is negative"},
              Case{"frames 1.5\n", "t.scn:1: frames: \"1.5\" is not a whole number"},
+             Case{"wait 1e18\n", "t.scn:1: wait: \"1e18\" is past a year of game time (seconds; at most 31536000)"},
+             Case{"wait nan\n", "t.scn:1: wait: \"nan\" is not a number"},
+             Case{"wait 1e400\n", "t.scn:1: wait: \"1e400\" is not a number"},
+             Case{"wait 2s\n", "t.scn:1: wait: \"2s\" is not a number"},
+             Case{"frames 9223372036854775807\n",
+                  "t.scn:1: frames: \"9223372036854775807\" frames are past a year of game time"},
+             Case{"frames 9223372036854775808\n", "t.scn:1: frames: \"9223372036854775808\" is not a whole number"},
+             Case{"frames -3\n", "t.scn:1: frames: the number of frames is negative"},
+             Case{"goto voti 1e9\n", "t.scn:1: goto: \"1e9\" is past a year of game time"},
+             Case{"look inf 0\n", "t.scn:1: look: \"inf\" is not a number"},
+             Case{"tap 1e39 0\n", "t.scn:1: tap: \"1e39\" is out of range"},
+             Case{"seed 4294967296\n", "t.scn:1: seed: \"4294967296\" is not a whole number"},
              Case{"place voti 1 2 zz\n", "t.scn:1: place: \"zz\" is not a number (a coordinate)"},
              Case{"touch down -1 3 4\n", "t.scn:1: touch: the finger id is negative"},
              Case{"touch press 1 3 4\n",
@@ -229,6 +241,22 @@ TEST_F(ScenarioRun, PressFailsOnAButtonTheUserCannotReach) {
     }
 }
 
+// While an advert covers the screen, press cannot reach a button (a tap is sent and reaches
+// nothing), and `advert` reads the panel.
+TEST_F(ScenarioRun, PressFailsUnderTheAdvertPanelWhichAdvertReads) {
+    auto advert = engine.ads.create_interstitial("unit");
+    advert->request();
+    ASSERT_TRUE(engine.ads.manual_load(engine::AdKind::interstitial));
+    advert->show();
+    app::RunResult r = play("frames 1\nexpect advert == \"Advert: Ends in 5 s\"\ntap 460 540\nframes 1\n"
+                            "expect scenario_probe#clicks == 0\npress play\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, "probe.scn:6: press play: play is covered by the advert panel");
+    ASSERT_TRUE(engine.ads.manual_close(engine::AdKind::interstitial));
+    r = play("frames 1\nexpect advert == \"\"\npress play\nframes 1\nexpect scenario_probe#clicks == 1\n");
+    EXPECT_EQ(r.status, 0) << r.message;
+}
+
 TEST_F(ScenarioRun, AFailedExpectationNamesItsLineAndWhatWasFound) {
     app::RunResult r = play(
         "press play\n"
@@ -308,6 +336,13 @@ TEST_F(ScenarioRun, LinesThatCanNeverHoldEndWithStatus2) {
              Case{"expect travelled probe > 1\n", "probe.scn:1: no mark for probe before this line"},
              Case{"start nosuch\n", "probe.scn:1: scene: no screen named \"nosuch\"; known screens: avascene,"},
              Case{"ads auto\nad interstitial load\n", "probe.scn:2: the advert provider simulates by itself"},
+             Case{"set probe.nosuch 1\n",
+                  "probe.scn:1: no shared variable named probe.nosuch, and \"nosuch\" is not an object property"},
+             Case{"set ontrigger.mitmespaev 1e300\n", "probe.scn:1: ontrigger.mitmespaev does not take \"1e300\""},
+             Case{"set scenario_probe#clicks 1e300\n", "probe.scn:1: scenario_probe#clicks does not take \"1e300\""},
+             // Refused before any of it runs: each line is within a year, all of them are not.
+             Case{"wait 31536000\nframes 1\nwait 5\n",
+                  "probe.scn:2: frames 1: the scenario runs past a year of game time (31536000 s) here"},
          }) {
         SCOPED_TRACE(c.text);
         app::RunResult r = play(c.text);

@@ -48,6 +48,7 @@ TEST(SettingsFile, ABadFileIsRefusedWithTheFileAndTheField) {
     };
     for (const Case& c : {
              Case{R"({"ads": {"fill": true})", "settings: s.json: not valid JSON: "},
+             Case{R"({"ads": {"load_delay": 1e400}})", "settings: s.json: not valid JSON: "},
              Case{R"([1, 2])", "settings: s.json: expected an object with \"ads\" and \"links\", found a list"},
              Case{R"({"advert": {}})", "settings: s.json: advert: unknown section; the sections are ads and links"},
              Case{R"({"ads": 3})", "settings: s.json: ads: expected an object, found the number 3"},

@@ -20,6 +20,7 @@
 namespace {
 
 using engine::PointerEvent;
+using engine::screen_rect;
 using engine::Vec2;
 using engine::Vec3;
 namespace shared = game::shared;
@@ -174,29 +175,139 @@ TEST_F(Player, DragAreaReportsTheMoveOfThePressingFingerEachFrame) {
     EXPECT_TRUE(near(area().TouchDist, {0, 0})) << "released: no drag, so the view stops";
 }
 
-TEST_F(Player, PointerIdThatIsNoTouchIndexReadsTheMouse) {
+// Two fingers on the glass at once: one holds the joystick forward while the other drags the
+// view; each control follows its own finger in the same frames.
+TEST_F(Player, TwoFingersWalkAndLookAtOnce) {
+    open();
+    const Vec2 stick = engine::screen_rect(object("joystick")).center();
+    const Vec3 from = player().position();
+    pointer(PointerEvent::Kind::down, 0, stick);
+    pointer(PointerEvent::Kind::move, 0, stick + Vec2{0, -100});
+    pointer(PointerEvent::Kind::down, 1, {1400, 500});
+    frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        pointer(PointerEvent::Kind::move, 1, {1400.0f + 3.0f * static_cast<float>(i), 500});
+        frames(1);
+    }
+    EXPECT_NEAR(yaw(), 60.0f, 1e-3f) << "30 px of the second finger, 2 degrees a pixel";
+    EXPECT_EQ(area().PointerId, 1);
+    const Vec3 walked = player().position() - from;
+    EXPECT_GT(glm::length(walked), 0.3f) << "the first finger walks meanwhile";
+    EXPECT_NEAR(player().position().y, from.y, 1e-3f);
+    pointer(PointerEvent::Kind::up, 1, {1430, 500});
+    pointer(PointerEvent::Kind::up, 0, stick + Vec2{0, -100});
+    frames(1);
+}
+
+TEST_F(Player, DragAreaFollowsThePressingPointerById) {
     struct Case {
         const char* what;
         int pointer_id;
-        Vec2 mouse;                    // where the mouse is when the frame runs
-        Vec2 expected;
+        Vec2 expected;                 // the frame's drag
     };
     const Case cases[] = {
-        // The mouse presses at (1500, 500) and moves on.
-        {"the mouse", -1, {1510, 520}, {10, 20}},
-        // Finger 3 is the only touch, so index 3 is past the list: the mouse position counts.
-        {"finger 3 of one touch", 3, {1000, 200}, {-500, -300}},
+        // The mouse presses at (1500, 500) and moves to (1510, 520).
+        {"the mouse", -1, {10, 20}},
+        // Finger 3 is the only touch: the area follows finger 3 itself, not the touch at index 3.
+        {"finger 3 of one touch", 3, {10, 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         open();
-        if (c.pointer_id >= 0) engine.input.push_mouse_move(c.mouse);
+        engine.input.push_mouse_move({1000, 200});
         pointer(PointerEvent::Kind::down, c.pointer_id, {1500, 500});
-        if (c.pointer_id < 0) engine.input.push_mouse_move(c.mouse);
+        pointer(PointerEvent::Kind::move, c.pointer_id, {1510, 520});
         frames(1);
         EXPECT_EQ(area().PointerId, c.pointer_id);
         EXPECT_TRUE(near(area().TouchDist, c.expected));
     }
+}
+
+TEST_F(Player, LiftingTheWalkingThumbDoesNotJumpTheView) {
+    // Finger 0 walks, finger 1 looks; finger 0 lifts while finger 1 keeps dragging. With the
+    // touch read by list index, finger 1 (now at index 0) was lost and the mouse position at
+    // (0, 0) was read: a drag of about -1500 pixels, thousands of degrees.
+    open();
+    Vec2 stick = screen_rect(object("joystick")).center();
+    pointer(PointerEvent::Kind::down, 0, stick + Vec2(0, -80));
+    pointer(PointerEvent::Kind::down, 1, {1500, 500});
+    frames(1);
+    EXPECT_TRUE(joystick().is_held());
+    float start_yaw = yaw();
+    pointer(PointerEvent::Kind::up, 0, stick + Vec2(0, -80));
+    pointer(PointerEvent::Kind::move, 1, {1505, 500});
+    frames(1);
+    EXPECT_FALSE(joystick().is_held());
+    EXPECT_TRUE(near(area().TouchDist, {5, 0}));
+    pointer(PointerEvent::Kind::move, 1, {1508, 500});
+    frames(1);
+    EXPECT_TRUE(near(area().TouchDist, {3, 0}));
+    EXPECT_NEAR(yaw() - start_yaw, 16.0f, 1e-3f) << "8 pixels at 2 degrees a pixel";
+    pointer(PointerEvent::Kind::up, 1, {1508, 500});
+    frames(1);
+    EXPECT_FALSE(area().Pressed);
+}
+
+TEST_F(Player, FingerGoneWithoutItsReleaseEndsTheDrag) {
+    open();
+    pointer(PointerEvent::Kind::down, 1, {1500, 500});
+    frames(1);
+    ASSERT_TRUE(area().Pressed);
+    // The area stops hearing the finger (here: switched off while it was held, so the release
+    // goes elsewhere); the touch is gone.
+    object("lookarea").get_component<engine::PointerArea>()->set_enabled(false);
+    pointer(PointerEvent::Kind::up, 1, {1500, 500});
+    frames(1);
+    EXPECT_FALSE(area().Pressed);
+    EXPECT_TRUE(near(area().TouchDist, {0, 0}));
+}
+
+TEST_F(Player, KeysWalkAndTheLockedMouseAndRightStickLookAsADragWould) {
+    open();
+    engine::Vec3 from = player().position();
+    engine.input.push_key("w", true);
+    engine.input.push_key("d", true);
+    seconds(1.0);
+    engine.input.push_key("w", false);
+    engine.input.push_key("d", false);
+    frames(1);
+    engine::Vec3 moved = player().position() - from;
+    EXPECT_NEAR(moved.z, 2.5f * std::sqrt(0.5f), 0.05f) << "a diagonal of the keys is normalised";
+    EXPECT_NEAR(moved.x, 2.5f * std::sqrt(0.5f), 0.05f);
+
+    // The locked cursor's motion: the frame's drag, while the area itself is not pressed.
+    float start = yaw();
+    engine.input.push_mouse_motion({6, 0});
+    frames(1);
+    EXPECT_FALSE(area().Pressed);
+    EXPECT_TRUE(near(area().TouchDist, {6, 0}));
+    EXPECT_NEAR(yaw() - start, 12.0f, 1e-3f) << "6 pixels at 2 degrees a pixel";
+    frames(1);
+    EXPECT_TRUE(near(area().TouchDist, {0, 0}));
+
+    engine.input.push_gamepad_axis(engine::GamepadAxis::right_x, -1.0f);
+    frames(30);
+    engine.input.push_gamepad_axis(engine::GamepadAxis::right_x, 0.0f);
+    frames(1);
+    EXPECT_NEAR(yaw() - start, 12.0f - 2.0f * engine.input.gamepad_look_speed * 0.5f, 0.01f)
+        << "half a second of the stick held left";
+}
+
+TEST_F(Player, LockedLookAsksForTheCursorLockEachFrame) {
+    open();
+    EXPECT_TRUE(engine.input.locked_cursor_wanted());
+    engine.input.push_key("escape", true);
+    frames(1);
+    engine.input.push_key("escape", false);
+    frames(1);
+    EXPECT_FALSE(engine.input.locked_cursor_wanted()) << "Escape frees it";
+    pointer(PointerEvent::Kind::down, -1, {300, 300});
+    pointer(PointerEvent::Kind::up, -1, {300, 300});
+    frames(1);
+    EXPECT_TRUE(engine.input.locked_cursor_wanted()) << "a click locks it again";
+    body().set_enabled(false);
+    frames(1);
+    EXPECT_FALSE(engine.input.locked_cursor_wanted()) << "no body looking, no lock";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,6 +330,8 @@ TEST_F(Player, DragTurnsTheBodyAndTiltsTheCamera) {
         {"scene sensitivities", R"(, "XSensitivity": 1, "YSensitivity": 0.5)", -1, {10, 10}, 10, 5},
         {"stored default keeps them", "", 0.175f, {10, 10}, 20, 20},
         {"stored sensitivity doubled", "", 0.35f, {10, 10}, 40, 40},
+        {"stored past the slider's end reads as its end, 1", "", 1e7f, {7, 7}, 80, 80},
+        {"stored below the slider's start reads as its start, 0.05", "", 0.001f, {35, 35}, 20, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,8 +380,10 @@ TEST_F(Player, TiltNeverPassesTheLimits) {
 
 TEST_F(Player, FastSwipePastTheLimitStaysAtIt) {
     // From the upper limit, 45 px more (90 degrees) would read as a half turn and 90 px as
-    // 270 degrees, which the limit's angle sees as looking down.
-    for (float swipe : {-45.0f, -90.0f, -200.0f}) {
+    // 270 degrees, which the limit's angle sees as looking down. The largest drags take no
+    // longer than the small ones (applied in steps of 45 degrees they once took seconds), and
+    // one whose tilt overflows a float still ends at the limit.
+    for (float swipe : {-45.0f, -90.0f, -200.0f, -1e10f, -3e38f}) {
         SCOPED_TRACE(swipe);
         open();
         drag({0, -45});
@@ -278,6 +393,19 @@ TEST_F(Player, FastSwipePastTheLimitStaysAtIt) {
         EXPECT_GT(camera().forward().y, 0.99f);
         drag({0, 30});
         EXPECT_NEAR(tilt(), -30.0f, 1e-3f) << "and comes back down at once";
+    }
+}
+
+TEST_F(Player, HugeTurnsLeaveTheBodyUprightAndFacingSomewhere) {
+    for (float swipe : {1e10f, -3e38f}) {
+        SCOPED_TRACE(swipe);
+        open();
+        drag({swipe, 0});
+        const engine::Quat q = player().rotation();
+        ASSERT_TRUE(std::isfinite(q.w) && std::isfinite(q.y)) << "a finite rotation";
+        EXPECT_NEAR(player().forward().y, 0.0f, 1e-5f) << "turned about the up axis only";
+        drag({10, 0});
+        EXPECT_TRUE(std::isfinite(yaw())) << "and it still turns";
     }
 }
 

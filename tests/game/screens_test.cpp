@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,13 +288,39 @@ TEST_F(Screens, StoredVolumeReachesTheListenerOnScreensThatApplyIt) {
                           Case{"voitnud", true}, Case{"studio", false}, Case{"intro", false},
                           Case{"difficultyscene", false}, Case{"settings", false}, Case{"countdown", false}}) {
         SCOPED_TRACE(c.screen);
-        for (std::optional<float> stored : {std::optional<float>(0.3f), std::optional<float>()}) {
+        struct Stored {
+            std::optional<float> value;
+            float heard;  // a stored value is read within the slider's range, 0 to 1
+        };
+        for (const Stored& stored : {Stored{0.3f, 0.3f}, Stored{std::nullopt, 1.0f}, Stored{40.0f, 1.0f},
+                                     Stored{-2.0f, 0.0f}}) {
             engine.prefs.clear();
-            if (stored) engine.prefs.set_float("volume", *stored);
+            if (stored.value) engine.prefs.set_float("volume", *stored.value);
             engine.listener.volume = 0.9f;
             open_and_start(c.screen);
-            EXPECT_FLOAT_EQ(engine.listener.volume, c.applies ? stored.value_or(1.0f) : 0.9f);
+            EXPECT_FLOAT_EQ(engine.listener.volume, c.applies ? stored.heard : 0.9f);
         }
+    }
+}
+
+// Stored floats are read within the range of the sliders that set them: each slider spans
+// exactly its key's range.
+TEST_F(Screens, EverySliderOfAStoredFloatSpansItsKeysRange) {
+    struct Case {
+        const char* screen;
+        const char* slider;
+        game::key::FloatKey key;
+    };
+    for (const Case& c : {Case{"difficultyscene", "sensitivity", game::key::sensitivity},
+                          Case{"difficultyscene", "volume", game::key::volume},
+                          Case{"settings", "sensitivity", game::key::sensitivity},
+                          Case{"settings", "volume", game::key::volume}}) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.slider);
+        open(c.screen);
+        const engine::Slider* slider = object(c.slider).get_component<engine::Slider>();
+        ASSERT_NE(slider, nullptr);
+        EXPECT_FLOAT_EQ(slider->min_value, c.key.min);
+        EXPECT_FLOAT_EQ(slider->max_value, c.key.max);
     }
 }
 
@@ -548,16 +575,77 @@ TEST_F(Screens, SettingsBackButtonStoresBothSlidersAndTheBackKeyStoresNothing) {
     }
 }
 
-TEST_F(Screens, SettingsToggleStoresZeroWhenSwitchedOn) {
+// The settings screen goes back on a fresh press of the back key only: a key already held when
+// the screen opened (the press that came from another screen) does not take it back.
+TEST_F(Screens, SettingsBackKeyNeedsAFreshPressNotAHeldKey) {
+    open_and_start("studio");
+    hold_key("escape");
+    frames(1);
     open_and_start("settings");
-    ASSERT_TRUE(toggle("ismaskon").is_on());
-    press("ismaskon");
-    EXPECT_EQ(engine.prefs.get_int("ismaskon", -1), 1);
-    press("ismaskon");
-    EXPECT_EQ(engine.prefs.get_int("ismaskon", -1), 0);
+    frames(30);
+    EXPECT_EQ(engine.screen(), "settings") << "held since before the screen opened";
+    engine.input.push_key("escape", false);
+    frames(1);
+    hold_key("escape");
+    frames(1);
+    EXPECT_EQ(engine.screen(), "avascene");
+}
+
+// Each toggle of the settings screen stores its state at every change: the mask's inverted (on
+// means a clear view, stored 0), the captions' as it reads (on: 1), each starting from the store.
+TEST_F(Screens, SettingsTogglesStoreEachChange) {
+    struct Case {
+        const char* toggle;
+        std::optional<int> stored;
+        bool starts_on;
+        int first, second;                 // stored after the first press, after the second
+    };
+    for (const Case& c : {Case{"ismaskon", std::nullopt, true, 1, 0}, Case{"captions", std::nullopt, false, 1, 0},
+                          Case{"captions", 1, true, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.toggle << " stored " << c.stored.value_or(-1));
+        engine.prefs.clear();
+        if (c.stored) engine.prefs.set_int(c.toggle, *c.stored);
+        open_and_start("settings");
+        ASSERT_EQ(toggle(c.toggle).is_on(), c.starts_on);
+        press(c.toggle);
+        EXPECT_EQ(engine.prefs.get_int(c.toggle, -1), c.first);
+        press(c.toggle);
+        EXPECT_EQ(engine.prefs.get_int(c.toggle, -1), c.second);
+    }
+}
+
+// The settings screen's volume slider does not reach the listener: the stored volume takes
+// effect at the next screen that applies it, and leaving by the back key stores nothing.
+TEST_F(Screens, SettingsVolumeSliderReachesTheListenerOnlyThroughTheStore) {
+    engine.prefs.set_float("volume", 0.8f);
+    open_and_start("settings");
+    engine.listener.volume = 0.8f;
+    slide("volume", 0.25f);
+    EXPECT_FLOAT_EQ(engine.listener.volume, 0.8f);
+    EXPECT_FLOAT_EQ(engine.prefs.get_float("volume", -1), 0.8f);
+    hold_key("escape");
+    frames(2);
+    engine.input.push_key("escape", false);
+    ASSERT_EQ(engine.screen(), "avascene");
+    EXPECT_FLOAT_EQ(engine.listener.volume, 0.8f);
 }
 
 // --- Day screen ---------------------------------------------------------------------------
+
+// The day screen asks for each kind of advert with that kind's own unit id.
+TEST_F(Screens, DayScreenRequestsEachAdvertWithItsOwnUnit) {
+    game::GameSettings s;
+    s.interstitial_unit = "unit-for-interstitials";
+    s.rewarded_unit = "unit-for-rewarded";
+    game::set_game_settings(s);
+    std::ostringstream trace;
+    engine.trace.open(&trace);
+    open_day(6.0f);
+    const std::string t = trace.str();
+    for (const char* request : {R"("kind":"interstitial","what":"requested","unit":"unit-for-interstitials")",
+                                R"("kind":"rewarded","what":"requested","unit":"unit-for-rewarded")"})
+        EXPECT_NE(t.find(request), std::string::npos) << request << " in\n" << t;
+}
 
 TEST_F(Screens, OrdinaryDayShowsTheCounterAndStartsTheNextNightAfter5s) {
     for (float day : {1.0f, 2.0f, 5.0f}) {
@@ -671,6 +759,52 @@ TEST_F(Screens, DaySixNoAdvertButtonClearsTheStoredProgressAndReturnsToTheDiffic
     EXPECT_FALSE(shared::ontrigger.kaspulkees);
     EXPECT_FALSE(shared::ontrigger.lukkonpeal);
     engine.prefs.on_write = nullptr;
+}
+
+// While an advert shows, its panel covers the day screen with a countdown of its length (the
+// rewarded one says what it gives), and a tap on the button beneath reaches nothing: not one
+// that starts under the panel, nor one begun before it and let go under it.
+TEST_F(Screens, TheAdvertPanelCountsDownAndTakesThePressesMeantForTheScreenBeneath) {
+    open_day(6);
+    const engine::Vec2 no_thanks = engine::screen_rect(object("noAdButton")).center();
+    EXPECT_FALSE(engine.overlay.advert.shown);
+    ASSERT_TRUE(engine.ads.manual_load(AdKind::rewarded));
+    engine.input.push_pointer({PointerEvent::Kind::down, 1, no_thanks});
+    press("bagaClick");
+    ASSERT_EQ(ads().rewarded_shows, 1);
+    const engine::OverlayPanel& panel = engine.overlay.advert;
+    EXPECT_TRUE(panel.shown);
+    EXPECT_EQ(panel.title, "Advert");
+    EXPECT_EQ(panel.body, "Watch to the end for one more night\nEnds in 5 s");
+
+    engine.input.push_pointer({PointerEvent::Kind::up, 1, no_thanks});
+    engine.input.push_pointer({PointerEvent::Kind::down, 0, no_thanks});
+    engine.input.push_pointer({PointerEvent::Kind::up, 0, no_thanks});
+    frames(2 * 60);
+    EXPECT_EQ(engine.screen(), "surnud");
+    EXPECT_EQ(engine.prefs.find("kaspulkees"), std::nullopt) << "the progress was cleared";
+    EXPECT_EQ(shared::ontrigger.mitmespaev, 6.0f);
+    EXPECT_EQ(panel.body, "Watch to the end for one more night\nEnds in 3 s");
+
+    // Closed without the reward: the panel goes, and the same tap now reaches the button.
+    ASSERT_TRUE(engine.ads.manual_close(AdKind::rewarded));
+    frames(1);
+    EXPECT_FALSE(panel.shown);
+    EXPECT_EQ(panel.body, "");
+    press("noAdButton");
+    frames(1);
+    EXPECT_EQ(engine.screen(), "difficultyscene");
+}
+
+TEST_F(Screens, TheInterstitialsPanelCountsDownItsLength) {
+    open_day(2);
+    ASSERT_TRUE(engine.ads.manual_load(AdKind::interstitial));
+    frames(1);
+    ASSERT_EQ(ads().interstitial_shows, 1);
+    frames(1);
+    EXPECT_TRUE(engine.overlay.advert.shown);
+    EXPECT_EQ(engine.overlay.advert.title, "Advert");
+    EXPECT_EQ(engine.overlay.advert.body, "Ends in 5 s");
 }
 
 TEST_F(Screens, DaySevenEndsTheGameAfter5sWithTheStoredProgressCleared) {

@@ -1,3 +1,4 @@
 list(APPEND TEST_SOURCES
   tests/game/screens_test.cpp
+  tests/game/night_audio_test.cpp
   tests/game/player_test.cpp)

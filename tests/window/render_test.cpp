@@ -74,7 +74,7 @@ bool differs(const std::uint8_t* p, const std::uint8_t* q) {
 // A teddy bear's brown: red over green over blue, well apart.
 bool fur(const std::uint8_t* p) { return p[0] > p[1] && p[1] > p[2] && p[0] - p[2] > 20; }
 
-class Drawn : public test::EngineFixture {
+class HouseDrawn : public test::EngineFixture {
 protected:
     static engine::Display* display() {
         static std::unique_ptr<engine::Display> d = [] {
@@ -100,7 +100,7 @@ protected:
         ASSERT_TRUE(parsed.ok()) << parsed.error;
         app::RunnerOptions options{60, "mang", {}};
         options.screenshot = [&](const std::string& name, std::string& error) {
-            return d->read_frame(on, width, height, pictures[name].rgba, error);
+            return d->capture(on, width, height, pictures[name].rgba, error);
         };
         const app::RunResult run = app::run_scenario(on, parsed.scenario, options);
         ASSERT_EQ(run.status, 0) << run.message;
@@ -109,7 +109,7 @@ protected:
     void frame_as(const std::string& name) {
         frames(1);
         std::string error;
-        ASSERT_TRUE(display()->read_frame(engine, width, height, pictures[name].rgba, error)) << error;
+        ASSERT_TRUE(display()->capture(engine, width, height, pictures[name].rgba, error)) << error;
     }
 
     std::map<std::string, Picture> pictures;
@@ -126,7 +126,7 @@ set laser2_koridor.active 0
 // ---------------------------------------------------------------------------------------------
 // Start: a picture with things in it, and the same picture from the same seed in a new run.
 
-TEST_F(Drawn, TheHouseAtStartIsAPictureAndTheSameSeedDrawsItAgain) {
+TEST_F(HouseDrawn, TheHouseAtStartIsAPictureAndTheSameSeedDrawsItAgain) {
     play("seed 1\nstart mang\nframes 30\nscreenshot first\n");
     const Picture& first = pictures["first"];
     EXPECT_GT(first.spread(), 12.0) << "a picture, not a flat colour";
@@ -142,7 +142,7 @@ TEST_F(Drawn, TheHouseAtStartIsAPictureAndTheSameSeedDrawsItAgain) {
 // ---------------------------------------------------------------------------------------------
 // Lights out and the flashlight: by the kitchen's switch, looking over the dining room.
 
-TEST_F(Drawn, LightsOutDarkenTheHouseAndTheFlashlightLightsTheMiddle) {
+TEST_F(HouseDrawn, LightsOutDarkenTheHouseAndTheFlashlightLightsTheMiddle) {
     play(R"(seed 1
 start mang
 frames 2
@@ -175,7 +175,7 @@ screenshot torch
 // pixels it changes against the same frame without it); 11 m down the hall and to one side it
 // is in the picture but not in the middle.
 
-TEST_F(Drawn, TheBearInFrontFillsTheMiddleWithItsFurAndFarOffDoesNot) {
+TEST_F(HouseDrawn, TheBearInFrontFillsTheMiddleWithItsFurAndFarOffDoesNot) {
     play(std::string(start) + R"(place karu 8.7 6.85 -19.7 -90
 frames 1
 screenshot near
@@ -206,7 +206,7 @@ screenshot far
 // A renderer switched off: the wall ahead of the player (bedroom 1's east wall) is gone from
 // the next frame, the living room showing through, and back when switched on again.
 
-TEST_F(Drawn, ASwitchedOffRendererIsGoneFromTheNextFrameAndBackWhenSwitchedOn) {
+TEST_F(HouseDrawn, ASwitchedOffRendererIsGoneFromTheNextFrameAndBackWhenSwitchedOn) {
     play(start);
     auto* renderer = object("living_wall_west_3").get_component<engine::MeshRenderer>();
     ASSERT_NE(renderer, nullptr);

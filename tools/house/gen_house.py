@@ -678,7 +678,8 @@ karu = {
          "base_offset": BEAR_OFFSET, "radius": 0.4, "height": 2.2},
         {"type": "Rigidbody", "mass": 150, "is_kinematic": True, "use_gravity": False},
         {"type": "BoxCollider", "size": [0.8, 2.2, 0.9], "center": [0, -0.4, 0]},
-        {"type": "AudioSource", "clip": "karu_sammud", "loop": True, "length": 1.2},
+        # The steps: heard across a floor, louder as the bear comes.
+        {"type": "AudioSource", "clip": "karu_sammud", "loop": True, "range": 22},
     ],
     "children": [
         # The body: a round belly with a lighter patch, a bow at the neck.
@@ -725,8 +726,11 @@ karu = {
         # What the bear notices: 3 m around, a little more ahead, at the height of its own floor.
         {"name": "karuvaade", "position": [0, 0, 0],
          "components": [{"type": "BoxCollider", "is_trigger": True, "size": [6.0, 1.7, 6.0], "center": [0, -0.6, 1.0]}]},
+        # The growl, now and then, from the first frame of the night: built switched off, the
+        # night's setup switches it on.
         {"name": "bearaudiosource2", "position": [0, 0.4, 0],
-         "components": [{"type": "AudioSource", "clip": "karu_urin", "loop": True, "length": 2.0}]},
+         "components": [{"type": "AudioSource", "clip": "karu_urin", "loop": True, "play_on_awake": True,
+                         "range": 18, "enabled": False}]},
     ],
 }
 
@@ -734,19 +738,31 @@ karu = {
 # Lasers: "laser1" holds the basement beams, "laserkaks" the main floor's.
 
 
-def beam(name, x0, x1, y0, y1, z0, z1):
-    return {"name": name, "position": r3([(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2]),
-            "scale": r3([x1 - x0, y1 - y0, z1 - z0]),
-            "components": [{"type": "BoxCollider", "is_trigger": True},
-                           {"type": "MeshRenderer", "shape": "box", "color": [1.0, 0.05, 0.05, 0.45],
-                            "emission": [0.9, 0.0, 0.0]},
-                           {"type": "AudioSource", "clip": "laser_surin", "loop": True, "play_on_awake": True,
-                            "length": 1.0, "volume": 0.4}]}
+def beam(name, x0, x1, y0, y1, z0, z1, sounds=()):
+    o = {"name": name, "position": r3([(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2]),
+         "scale": r3([x1 - x0, y1 - y0, z1 - z0]),
+         "components": [{"type": "BoxCollider", "is_trigger": True},
+                        {"type": "MeshRenderer", "shape": "box", "color": [1.0, 0.05, 0.05, 0.45],
+                         "emission": [0.9, 0.0, 0.0]},
+                        {"type": "AudioSource", "clip": "laser_surin", "loop": True, "play_on_awake": True,
+                         "volume": 0.4, "range": 5}]}
+    if sounds:
+        o["children"] = list(sounds)
+    return o
 
 
-def loop_sound(name, clip, muted=False):
-    o = {"name": name, "components": [{"type": "AudioSource", "clip": clip, "loop": True, "play_on_awake": True,
-                                       "length": 1.0}]}
+def own_sounds():
+    """A beam's own burning sound and hum, at its centre: while the player burns in one beam,
+    another beam of the kind that is lit hums where it stands, and that beam alone."""
+    return (loop_sound("korbeb", "laser_korb", [0, 0, 0], muted=True),
+            loop_sound("norm", "laser_hum", [0, 0, 0]))
+
+
+def loop_sound(name, clip, at, muted=False):
+    """A looping sound at `at` in its parent's frame: a kind's own, between its two beams, or a
+    beam's own, at its centre."""
+    o = {"name": name, "position": r3(at),
+         "components": [{"type": "AudioSource", "clip": clip, "loop": True, "play_on_awake": True, "range": 12}]}
     if muted:
         o["components"][0]["mute"] = True
     return o
@@ -754,16 +770,14 @@ def loop_sound(name, clip, muted=False):
 
 lasers = [
     {"name": "laser1", "children": [
-        beam("laser1_uks", 17.1, 18.4, B + 0.15, B + 1.45, -21.03, -20.97),      # the boiler room doorway
-        beam("laser1_ruum", 20.77, 20.83, B + 0.15, B + 1.45, -20.9, -15.25),    # across the stair room
-        loop_sound("korbeb", "laser_korb", muted=True),
-        loop_sound("norm", "laser_hum"),
+        beam("laser1_uks", 17.1, 18.4, B + 0.15, B + 1.45, -21.03, -20.97, own_sounds()),    # the boiler room doorway
+        beam("laser1_ruum", 20.77, 20.83, B + 0.15, B + 1.45, -20.9, -15.25, own_sounds()),  # across the stair room
     ]},
     {"name": "laserkaks", "children": [
         beam("laser2_koridor", 13.47, 13.53, M + 0.15, M + 1.45, -17.0, -13.75),   # across the hall
         beam("laser2_magamistuba", 8.17, 8.23, M + 0.15, M + 1.45, -20.7, -17.15),  # across bedroom 1
-        loop_sound("laser2korbeb", "laser_korb", muted=True),
-        loop_sound("laser2norm", "laser_hum"),
+        loop_sound("laser2korbeb", "laser_korb", [10.85, M + 0.8, -17.15], muted=True),
+        loop_sound("laser2norm", "laser_hum", [10.85, M + 0.8, -17.15]),
     ]},
 ]
 
@@ -839,10 +853,14 @@ swarm = [
      "children": cockroach_meshes()},
 ]
 
+# The sounds of what the player does (the padlock, the knock, a dropped item landing, the
+# death) and the house's night ambience ride on the player, so they are heard as they are.
 sounds = {"name": "helid", "children": [
-    {"name": n, "components": [{"type": "AudioSource", "clip": c, "length": l}]}
-    for n, c, l in (("ukslahtilukk", "lukk_lahti", 0.8), ("haamerkopsib", "haamer_kops", 0.6),
-                    ("asikukup", "asi_kukub", 0.5), ("surebs", "surm", 2.5))]}
+    {"name": n, "components": [{"type": "AudioSource", "clip": c}]}
+    for n, c in (("ukslahtilukk", "lukk_lahti"), ("haamerkopsib", "haamer_kops"),
+                 ("asikukup", "asi_kukub"), ("surebs", "surm"))] + [
+    {"name": "oine_maja", "components": [{"type": "AudioSource", "clip": "oine_maja", "loop": True,
+                                          "play_on_awake": True, "volume": 0.35}]}]}
 
 # --------------------------------------------------------------------------------------------
 # The player's rig, as it was, standing in bedroom 1; the rules' object "kaed" with its reach.
@@ -865,12 +883,13 @@ player = {
         # floor), the heartbeat and the crosshair. Carried items hang on its parent, the player.
         {"name": "kaed", "position": [0.0, -0.2, 0.0],
          "components": [{"type": "SphereCollider", "radius": 1.4, "is_trigger": True},
-                        {"type": "AudioSource", "clip": "sudamelook", "length": 6.0},
+                        {"type": "AudioSource", "clip": "sudamelook"},
                         {"type": "SpriteRenderer", "sprite": "sihik", "color": [1, 1, 1, 0.6]}]},
         # Hand anchors: right of and ahead of the chest.
         {"name": "votikatte", "position": [0.3, 0.55, 0.45]},
         {"name": "taskukatte", "position": [0.32, 0.5, 0.5]},
         {"name": "kuhuliigub", "position": [0.32, 0.45, 0.5], "rotation": [0, -90, 0]},
+        sounds,
     ],
 }
 
@@ -934,7 +953,7 @@ objects = [
     group("spots", spots),
     group("rooms", rooms),
     lasers[0], lasers[1],
-    lights, light, sounds,
+    lights, light,
     swarm[0], swarm[1],
     karu,
     player,
@@ -1021,7 +1040,7 @@ wiring["karu"].append({"type": "BearMotion", "konnib": "karu/konnib", "konnib1":
                        "uksjalg": "karu/uksjalg", "teinejalg": "karu/teinejalg", "loob": "karu/loob",
                        "lopuslehvitab": "karu/lopuslehvitab"})
 for b in ("laser1_uks", "laser1_ruum"):
-    wiring[b] = [{"type": "laser", "pohimangija": "Player", "korbeb": "laser1/korbeb", "norm": "laser1/norm"}]
+    wiring[b] = [{"type": "laser", "pohimangija": "Player", "korbeb": f"laser1/{b}/korbeb", "norm": f"laser1/{b}/norm"}]
 for b in ("laser2_koridor", "laser2_magamistuba"):
     wiring[b] = [{"type": "laser2", "pohimangija": "Player", "korbeb": "laserkaks/laser2korbeb",
                   "norm": "laserkaks/laser2norm"}]

@@ -84,7 +84,7 @@ TEST(Ads, AutomaticRequestLoadsOrFailsExactlyAtItsDelay) {
         ++rig.frame;
         rig.ads.deliver_events();
         EXPECT_EQ(rig.heard, Heard{c.heard});
-        EXPECT_EQ(rig.ad_trace(), (Heard{R"("kind":"interstitial","what":"requested")", c.traced}));
+        EXPECT_EQ(rig.ad_trace(), (Heard{R"("kind":"interstitial","what":"requested","unit":"unit")", c.traced}));
         EXPECT_EQ(rig.ads.counts().interstitial_requests, 1);
     }
 }
@@ -115,7 +115,7 @@ TEST(Ads, RewardedShowsOnceAndRewardsBeforeItCloses) {
     EXPECT_EQ(rig.heard, (Heard{"loaded@60", "reward@360", "closed@360"}));
     EXPECT_FALSE(rig.ads.is_showing());
     EXPECT_FALSE(ad->is_loaded());
-    EXPECT_EQ(rig.ad_trace(), (Heard{R"("kind":"rewarded","what":"requested")",
+    EXPECT_EQ(rig.ad_trace(), (Heard{R"("kind":"rewarded","what":"requested","unit":"unit")",
                                      R"("kind":"rewarded","what":"loaded")",
                                      R"("kind":"rewarded","what":"shown")",
                                      R"("kind":"rewarded","what":"reward")",

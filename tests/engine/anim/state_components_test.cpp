@@ -1,10 +1,11 @@
-// The touch joystick (pointer ownership, the frame-by-frame direction, tools holding it) and
-// the render components as scene files set them.
+// The touch joystick (pointer ownership, the frame-by-frame direction, tools holding it), the
+// render components as scene files set them, and when a sound source plays by itself.
 
 #include <cmath>
 #include <string>
 
 #include "engine/anim/anim_components.h"
+#include "engine/audio/audio_source.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/joystick.h"
 #include "support/engine_fixture.h"
@@ -129,6 +130,32 @@ TEST_F(StateComponents, RenderComponentsFromTheSceneFile) {
     EXPECT_TRUE(kind->write(l, engine::ToolValue(std::string("point"))));
     EXPECT_EQ(l.type, engine::Light::Type::point);
     EXPECT_FALSE(kind->write(l, engine::ToolValue(std::string("sun"))));
+}
+
+// A source that plays on awake plays whenever it comes on again, as at creation: scripts hide
+// and show objects whose looping sounds they only mute and unmute (a laser trap's floor).
+TEST_F(StateComponents, APlayOnAwakeSourcePlaysWheneverItComesOnAgain) {
+    load(R"({"objects": [
+      {"name": "hum", "components": [{"type": "AudioSource", "clip": "laser_hum", "loop": true, "play_on_awake": true}]},
+      {"name": "quiet", "components": [{"type": "AudioSource", "clip": "laser_hum", "loop": true}]},
+      {"name": "later", "components": [{"type": "AudioSource", "clip": "laser_hum", "play_on_awake": true, "enabled": false}]}]})");
+    auto& hum = *object("hum").get_component<engine::AudioSource>();
+    auto& quiet = *object("quiet").get_component<engine::AudioSource>();
+    auto& later = *object("later").get_component<engine::AudioSource>();
+    EXPECT_TRUE(hum.is_playing());
+    EXPECT_FALSE(later.is_playing()) << "switched off in the file";
+    EXPECT_FALSE(quiet.is_playing());
+    for (engine::Object* o : {&object("hum"), &object("quiet")}) o->set_active(false);
+    EXPECT_FALSE(hum.is_playing());
+    for (engine::Object* o : {&object("hum"), &object("quiet")}) o->set_active(true);
+    EXPECT_TRUE(hum.is_playing()) << "shown again";
+    EXPECT_FALSE(quiet.is_playing());
+    hum.set_enabled(false);
+    EXPECT_FALSE(hum.is_playing());
+    hum.set_enabled(true);
+    EXPECT_TRUE(hum.is_playing()) << "enabled again";
+    later.set_enabled(true);
+    EXPECT_TRUE(later.is_playing()) << "enabled for the first time";
 }
 
 TEST_F(StateComponents, RefusesAnUnknownKind) {

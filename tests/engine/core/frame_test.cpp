@@ -1,8 +1,11 @@
-// The frame loop's contract: lifecycle order, handles, timed sequences, deferred screen loads.
+// The frame loop's contract: lifecycle order, handles, timed sequences, deferred screen loads,
+// the order of updates, sequences and agents within a frame, and the clock after a long frame.
 
 #include <algorithm>
 
+#include "engine/core/routine.h"
 #include "engine/core/scene.h"
+#include "engine/nav/nav.h"
 #include "engine/scene/loader.h"
 #include "support/engine_fixture.h"
 #include "tests/engine/core/probe.h"
@@ -221,6 +224,71 @@ TEST_F(Frame, ScreenRequestTakesEffectAfterTheFrameAndTheLastRequestWins) {
     EXPECT_EQ(engine.screen(), file);
     EXPECT_EQ(Counter::seen_at_awake, 1);
     EXPECT_TRUE(engine.fatal_error().empty()) << engine.fatal_error();
+}
+
+// Writes, at its update and when its sequence resumes, the frame and where the agent "walker"
+// stands at that moment.
+class OrderProbe : public engine::Behaviour {
+public:
+    void start() override { start_routine(wait_then_note()); }
+    void update() override { note("update"); }
+
+    std::vector<std::string> notes;
+
+private:
+    engine::Routine wait_then_note() {
+        co_await engine::seconds(0.5);
+        note("resume");
+    }
+    void note(const char* what) {
+        const engine::Vec3 p = object().scene().find("walker")->position();
+        notes.push_back(std::to_string(engine::time().frame()) + " " + what + " " + std::to_string(p.x));
+    }
+};
+
+// Within a frame: every update, then the sequences whose wait has ended, then the agents' move.
+// A sequence resuming in a frame sees what that frame's updates did, and the agents where the
+// updates saw them; the move comes after both.
+TEST_F(Frame, UpdatesThenSequencesThenAgentsWithinAFrame) {
+    static const bool registered = (engine::registry().add<OrderProbe>("OrderProbe"), true);
+    (void)registered;
+    load(R"({"objects": [
+      {"name": "floor", "position": [0, -0.25, 0],
+       "components": [{"type": "BoxCollider", "size": [40, 0.5, 10], "walkable": true}]},
+      {"name": "walker", "position": [-15, 1, 0], "components": [{"type": "NavAgent", "base_offset": 1, "speed": 3}]},
+      {"name": "probe", "components": [{"type": "OrderProbe"}]}
+    ]})");
+    ASSERT_TRUE(object("walker").get_component<engine::NavAgent>()->set_destination({15, 0, 0}));
+    frames(60);
+    const auto& notes = object("probe").get_component<OrderProbe>()->notes;
+    auto resumed = std::find_if(notes.begin(), notes.end(),
+                                [](const std::string& n) { return n.find(" resume ") != std::string::npos; });
+    ASSERT_NE(resumed, notes.end());
+    ASSERT_NE(resumed, notes.begin());
+    const std::string frame = resumed->substr(0, resumed->find(' '));
+    const std::string at = resumed->substr(resumed->rfind(' '));
+    EXPECT_EQ(*(resumed - 1), frame + " update" + at)
+        << "the update of the same frame came first and saw the agent where the sequence saw it";
+    ASSERT_NE(resumed + 1, notes.end());
+    const std::string& next = *(resumed + 1);
+    EXPECT_EQ(next.substr(0, next.find(' ')), std::to_string(std::stoi(frame) + 1));
+    EXPECT_NE(next.substr(next.rfind(' ')), at) << "the agent moved after the sequence, before the next frame's update";
+}
+
+// After one long frame (a hitch, an app switch) physics takes its few steps and drops the lag
+// it cannot catch up: the normal frames after it keep their normal pace, not a fast motion.
+TEST(Clock, ALongFrameDropsTheLagItCannotCatchUp) {
+    engine::Time t;
+    t.begin_frame(2.0);
+    EXPECT_EQ(t.take_fixed_steps(), t.max_fixed_steps);
+    int steps = 0;
+    for (int i = 0; i < 60; ++i) {
+        t.begin_frame(1.0 / 60.0);
+        const int now = t.take_fixed_steps();
+        EXPECT_LE(now, 1) << "frame " << i;
+        steps += now;
+    }
+    EXPECT_EQ(steps, 50) << "a second of frames, a second of physics";
 }
 
 TEST_F(Frame, UnknownScreenIsRefusedWithTheKnownNames) {

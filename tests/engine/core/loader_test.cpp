@@ -62,9 +62,25 @@ TEST_F(Loader, WorldPoseComposesScaleThroughEveryParent) {
     EXPECT_NEAR(child.local_scale.x, 2.0f, 1e-5f) << "detaching keeps the world scale";
 }
 
+TEST_F(Loader, ANameMayStandInSeveralPlacesWhereItsPathTellsThemApart) {
+    load(R"({"objects": [
+      {"name": "x", "children": [{"name": "n"}]},
+      {"name": "y", "children": [{"name": "n"}]},
+      {"name": "p", "components": [{"type": "Probe", "target": "y/n"}]}
+    ]})");
+    engine::Object* n = engine.scene()->find_path("y/n");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(object("p").get_component<Probe>()->target.get(), n);
+    std::string ambiguous;
+    EXPECT_EQ(engine.scene()->find_named("n", &ambiguous), nullptr);
+    EXPECT_EQ(ambiguous, "x/n, y/n");
+}
+
 TEST_F(Loader, RefusesABadFileSayingWhatAndWhere) {
+    std::string nested = R"({"name": "deep"})";
+    for (int i = 0; i < 20000; ++i) nested = R"({"name": "n", "children": [)" + nested + "]}";
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;
     };
     const Case cases[] = {
@@ -72,6 +88,8 @@ TEST_F(Loader, RefusesABadFileSayingWhatAndWhere) {
          R"(scene "bad.json", object "a", component "Nope": unknown component type)"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "sped": 1}]}]})",
          R"(scene "bad.json", object "a", component Probe, field "sped": unknown field)"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "enabled": "no"}]}]})",
+         R"(scene "bad.json", object "a", component Probe, key "enabled": expected true or false, found the text "no")"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "speed": "fast"}]}]})",
          R"(scene "bad.json", object "a", component Probe, field "speed": expected a number, found the text "fast")"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": 1.5}]}]})",
@@ -80,8 +98,21 @@ TEST_F(Loader, RefusesABadFileSayingWhatAndWhere) {
          R"(scene "bad.json", object "a", component Probe, field "target": no object named "ghost")"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "targets": ["a", 3]}]}]})",
          R"(field "targets": item 1: expected an object path, found the number 3)"},
-        {R"({"objects": [{"name": "a"}, {"name": "b", "children": [{"name": "a"}]}]})",
-         R"(object "b/a": the name is used twice in the screen (also "a"))"},
+        {R"({"objects": [{"name": "b", "children": [{"name": "a"}, {"name": "a"}]}]})",
+         R"(object "b/a": an object beside it has the same name)"},
+        {R"({"objects": [{"name": "x", "children": [{"name": "n"}]}, {"name": "y", "children": [{"name": "n"}]},
+            {"name": "p", "components": [{"type": "Probe", "target": "n"}]}]})",
+         R"(field "target": the name "n" stands for several objects (x/n, y/n); write its path)"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": 3000000000}]}]})",
+         R"(field "count": expected a whole number in 32 bits, found the number 3000000000)"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": 18446744073709551615}]}]})",
+         R"(field "count": expected a whole number in 32 bits)"},
+        {R"({"objects": [{"name": "a", "position": [1e300, 0, 0]}]})",
+         R"(object "a", key "position": expected a list of 3 numbers within a float's range, found the number 1e+300)"},
+        {R"({"objects": [{"name": "a", "position": [1e400, 0, 0]}]})", R"(scene "bad.json": not valid JSON)"},
+        {R"({"settings": 5, "objects": []})", R"(scene "bad.json", settings: expected an object, found the number 5)"},
+        {R"({"objects": [)" + nested + "]}",
+         R"(key "children": objects nested deeper than 64 levels; a screen's tree is flatter)"},
         {R"({"objects": [{"name": "a", "position": [1, 2]}]})",
          R"(object "a", key "position": expected a list of 3 numbers, found a list of 2)"},
         {R"({"objects": [{"name": "a", "colour": 1}]})", R"(object "a", key "colour": unknown key)"},
@@ -90,7 +121,7 @@ TEST_F(Loader, RefusesABadFileSayingWhatAndWhere) {
         {R"({"things": []})", R"(scene "bad.json": unknown key "things")"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 200));
         std::string error = error_of(c.text);
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(engine.scene(), nullptr) << "nothing half-wired is left";

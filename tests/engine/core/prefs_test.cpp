@@ -1,15 +1,34 @@
+// The settings store: its text format, then the file behind it (atomic writes, a damaged
+// file set aside, kills at any moment, a full disk and a read-only folder).
+//
+// Sections: text; the file; kills, a full disk, a read-only folder.
+
 #include "engine/core/prefs.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/scene/registry.h"
+#include "game/registry.h"
 
 namespace {
 
@@ -23,6 +42,8 @@ std::string read_text(const fs::path& path) {
 }
 
 void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// ---- text
 
 TEST(Prefs, SerializeIsSortedAndReadsBackExactly) {
     engine::Prefs prefs;
@@ -131,6 +152,8 @@ TEST(Prefs, OnWriteSeesEveryWrite) {
     EXPECT_EQ(writes, expected);
 }
 
+// ---- the file
+
 class PrefsFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -228,6 +251,193 @@ TEST_F(PrefsFile, DamagedFileIsSetAside) {
     EXPECT_TRUE(prefs.flush());
     EXPECT_EQ(open().get_float("volume", 1.0f), 0.7f);
     EXPECT_EQ(log.size(), 1u);
+}
+
+// ---- kills, a full disk, a read-only folder
+
+// What a player loses when a phone kills the game (the day reached, the volume, the look's
+// sensitivity, the difficulty), all made from one counter, so that a file mixing two writes
+// would show.
+void write_progress(engine::Prefs& prefs, int n) {
+    prefs.set_int("day", n);
+    prefs.set_float("volume", static_cast<float>(n % 101) / 100.0f);
+    prefs.set_float("sensitivity", 0.05f + static_cast<float>(n % 96) / 100.0f);
+    prefs.set_int("difficulty", n % 3 + 1);
+}
+
+// The counter of a store written by write_progress, or -1 when its values are not one whole
+// write.
+int progress_of(const engine::Prefs& prefs) {
+    const int n = prefs.get_int("day", -1);
+    engine::Prefs whole;
+    write_progress(whole, n);
+    return n >= 0 && whole.values() == prefs.values() ? n : -1;
+}
+
+int progress_in(const std::string& path) {
+    std::string error;
+    engine::Prefs stored = engine::Prefs::parse(read_text(path), &error);
+    return error.empty() ? progress_of(stored) : -1;
+}
+
+// A child writes the store over and over, flushing every time and telling each flush that
+// succeeded, until it is killed with SIGKILL at a random moment. The file then always holds a
+// whole store: the last flush the child told of, or the one it was writing.
+TEST_F(PrefsFile, EveryKillLeavesTheLastFlushOrTheOneBeingWritten) {
+    {
+        engine::Prefs prefs = open();
+        write_progress(prefs, 0);
+        ASSERT_TRUE(prefs.flush());
+    }
+    std::mt19937 random(12);
+    int on_file = 0;
+    int cut_short = 0;  // kills that came in the middle of a write: a FILE.tmp was left behind
+    constexpr int kills = 300;
+    for (int i = 0; i < kills; ++i) {
+        SCOPED_TRACE("kill " + std::to_string(i));
+        int flushes[2];
+        ASSERT_EQ(::pipe(flushes), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(flushes[0]);
+            engine::Prefs prefs = engine::Prefs::open_file(path, {});
+            for (int n = progress_of(prefs) + 1;; ++n) {
+                write_progress(prefs, n);
+                if (prefs.flush() && ::write(flushes[1], &n, sizeof n) != sizeof n) ::_exit(1);
+            }
+        }
+        ::close(flushes[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        int last_flushed = on_file;
+        for (int n; ::read(flushes[0], &n, sizeof n) == sizeof n;) last_flushed = n;
+        ::close(flushes[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped before the kill";
+        if (fs::exists(path + ".tmp")) ++cut_short;
+
+        on_file = progress_in(path);
+        ASSERT_TRUE(on_file == last_flushed || on_file == last_flushed + 1)
+            << "the file holds " << (on_file < 0 ? "no whole store" : std::to_string(on_file))
+            << "; the last flush wrote " << last_flushed;
+    }
+    EXPECT_GT(cut_short, 0) << "no kill came during a write, so none tested one";
+    std::cout << "[ kills    ] " << kills << " kills, " << cut_short << " in the middle of a write, counter at "
+              << on_file << "\n";
+}
+
+TEST_F(PrefsFile, AStaleTemporaryFileIsRemovedByTheNextOpenAndReplacedByTheNextWrite) {
+    {
+        engine::Prefs prefs = open();
+        write_progress(prefs, 4);
+        ASSERT_TRUE(prefs.flush());
+    }
+    write_text(path + ".tmp", R"({"day":{"int":5},"vol)");  // a write cut short
+    engine::Prefs prefs = open();
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(progress_of(prefs), 4);
+
+    write_text(path + ".tmp", "left by another copy of the game, killed");
+    write_progress(prefs, 6);
+    EXPECT_TRUE(prefs.flush());
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(progress_in(path), 6);
+    EXPECT_TRUE(log.empty());
+}
+
+// Runs `body` in a child process that sees a 64 KiB tmpfs mounted on `dir`, in a mount
+// namespace of its own, so that the writes really fail as on a full or read-only disk (a
+// folder without write permission stops no one when the tests run as root). Returns what the
+// body found wrong, "" when nothing; "skip: ..." when this system allows no such mount.
+std::string with_small_filesystem(const fs::path& dir, const std::function<std::string()>& body) {
+    int out[2];
+    if (::pipe(out) != 0) return std::string("pipe: ") + std::strerror(errno);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        auto finish = [&](const std::string& message) {
+            if (::write(out[1], message.data(), message.size()) < 0) ::_exit(2);
+            ::_exit(0);
+        };
+        const uid_t uid = ::getuid();
+        if (::unshare(CLONE_NEWNS) != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                finish(std::string("skip: no mount namespace (") + std::strerror(errno) + ")");
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("nh-test", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+            finish(std::string("skip: no tmpfs mount (") + std::strerror(errno) + ")");
+        finish(body());
+    }
+    ::close(out[1]);
+    std::string result;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result += " (the child ended with status " + std::to_string(status) + ")";
+    return result;
+}
+
+// A full disk, then a read-only one: each failed write logs one line, leaves the file as last
+// flushed and keeps the changes in memory, and the game goes on (a screen change still
+// opens the screen); once there is room again, the next flush writes them.
+TEST_F(PrefsFile, AFullOrReadOnlyDiskLogsOneLineAndKeepsTheLastFlush) {
+    const std::string found = with_small_filesystem(dir, [&]() -> std::string {
+        std::string wrong;
+        auto expect = [&](bool holds, const std::string& what) {
+            if (!holds) wrong += what + "; ";
+        };
+        engine::Prefs prefs = open();
+        write_progress(prefs, 1);
+        expect(prefs.flush(), "the first flush failed");
+
+        std::FILE* filler = std::fopen((dir / "filler").c_str(), "wb");
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+        write_progress(prefs, 2);
+        expect(!prefs.flush(), "a flush to a full disk told of success");
+        expect(log.size() == 1 && log.back().find("No space left on device") != std::string::npos,
+               "a full disk: " + (log.empty() ? std::string("no log line") : log.back()));
+        expect(progress_in(path) == 1, "a full disk changed the file");
+        expect(!fs::exists(path + ".tmp"), "a full disk left the temporary file");
+        expect(progress_of(prefs) == 2, "a full disk lost the change in memory");
+        fs::remove(dir / "filler");
+        expect(prefs.flush() && progress_in(path) == 2, "the flush after the disk had room again");
+
+        if (::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return std::string("skip: no read-only remount (") + std::strerror(errno) + ")";
+        write_progress(prefs, 3);
+        expect(!prefs.flush(), "a flush to a read-only disk told of success");
+        expect(log.size() == 2 && log.back().find("Read-only file system") != std::string::npos,
+               "a read-only disk: " + (log.size() < 2 ? std::string("no new log line") : log.back()));
+        expect(progress_in(path) == 2, "a read-only disk changed the file");
+
+        // The engine flushes at a screen change: the new screen opens all the same.
+        game::register_all(engine::registry());
+        engine::EngineConfig config;
+        config.echo_log = false;
+        config.prefs_path = path;
+        engine::Engine engine(config);
+        engine.prefs.set_int("day", 9);
+        std::string error;
+        expect(engine.open_screen_now("avascene", &error), "the screen did not open: " + error);
+        engine.run_frame(1.0 / 60.0);
+        int failed_writes = 0;
+        for (const std::string& line : engine.log.lines()) failed_writes += line.starts_with("settings: could not write");
+        expect(failed_writes == 1, "the screen change logged " + std::to_string(failed_writes) + " failed writes");
+        expect(engine.scene() && engine.fatal_error().empty(), "the game stopped");
+        return wrong;
+    });
+    if (found.starts_with("skip: ")) GTEST_SKIP() << found;
+    EXPECT_EQ(found, "");
 }
 
 }  // namespace

@@ -3,9 +3,15 @@
 #include "engine/core/trace.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,6 +52,13 @@ TEST(Links, OnlyHttpAndHttpsLinksWithAHostAreAllowed) {
                           Case{"https://a\tb", false},
                           Case{"https://a.b/\x7f", false},
                           Case{"https://a.b/`id`", false},
+                          Case{"https://a.b/x;reboot", false},
+                          Case{"https://a.b/it's", false},
+                          Case{"https://a.b/\"x\"", false},
+                          Case{"https://a.b/x%3Breboot%27", true},
+                          Case{"https://a.b/?q=$(id)", true},           // no shell ever reads it
+                          Case{"JAVASCRIPT:alert(1)//https://a.b", false},
+                          Case{"file:https://a.b", false},
                           Case{"", false}}) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(LinkOpener::is_allowed(c.url), c.allowed);
@@ -82,6 +95,30 @@ TEST(Links, OpenerThatCannotStartIsLogged) {
     EXPECT_FALSE(rig.links.open("https://example.org/x"));
     EXPECT_EQ(rig.log, std::vector<std::string>{
                            R"(links: could not start "nighthouse-test-no-such-opener" (No such file or directory))"});
+}
+
+// The link reaches the opener as one argument, unchanged: no shell splits or expands it.
+TEST(Links, TheOpenerGetsTheLinkAsItsOneArgument) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("nh-links-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path opener = dir / "opener", heard = dir / "heard";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << heard.string() << ".part\"\nmv \""
+                          << heard.string() << ".part\" \"" << heard.string() << "\"\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    Rig rig(false);
+    rig.links.opener = opener.string();
+    const std::string url = "https://a.b/x?q=$(id)&r=*&s=(1)";
+    ASSERT_TRUE(rig.links.open(url));
+    std::string text;
+    for (int i = 0; i < 500 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(heard);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(text, "1\n" + url + "\n");
+    EXPECT_EQ(rig.log, std::vector<std::string>{});
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Links, OpenerIsStartedFromThePath) {

@@ -57,8 +57,8 @@ std::string trap_scene(const Kind& kind, int beams) {
         {"type": "Rigidbody", "is_kinematic": true, "use_gravity": false},
         {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8}],
        "children": [{"name": "karukoht", "components": [{"type": "SphereCollider", "radius": 0.2}]}]},
-      {"name": "norm", "components": [{"type": "AudioSource", "clip": "hum", "loop": true, "play_on_awake": true}]},
-      {"name": "korbeb", "components": [{"type": "AudioSource", "clip": "burn", "loop": true, "play_on_awake": true}]})";
+      {"name": "norm", "components": [{"type": "AudioSource", "clip": "laser_hum", "loop": true, "play_on_awake": true}]},
+      {"name": "korbeb", "components": [{"type": "AudioSource", "clip": "laser_korb", "loop": true, "play_on_awake": true}]})";
     for (int i = 0; i < beams; ++i) {
         Vec3 p = beam_at(i);
         s += R"(,
@@ -66,7 +66,7 @@ std::string trap_scene(const Kind& kind, int beams) {
              ", " + std::to_string(p.z) + R"(], "components": [
         {"type": "BoxCollider", "is_trigger": true, "size": [1, 2, 1]},
         {"type": "MeshRenderer"},
-        {"type": "AudioSource", "clip": "beam", "loop": true, "play_on_awake": true},
+        {"type": "AudioSource", "clip": "laser_surin", "loop": true, "play_on_awake": true},
         {"type": ")" + kind.script + R"(", "pohimangija": "Player", "korbeb": "korbeb", "norm": "norm"}]})";
     }
     return s + "]}";

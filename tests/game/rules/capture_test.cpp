@@ -28,8 +28,8 @@ TEST_F(RulesCapture, BearReachesOnlyAPlayerWhoIsNotHidden) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         shared::ontrigger.kassureb = 0;
-        shared::ontrigger.peidab = c.peidab;
         open({.groups = all});
+        shared::ontrigger.peidab = c.peidab;
         bear_at_distance(c.distance);
         frames(1);
         EXPECT_EQ(shared::ontrigger.kassureb, c.caught ? 1.0f : 0.0f);
@@ -38,14 +38,41 @@ TEST_F(RulesCapture, BearReachesOnlyAPlayerWhoIsNotHidden) {
 }
 
 TEST_F(RulesCapture, HiddenPlayerIsCaughtOnceOutOfHiding) {
-    shared::ontrigger.peidab = true;
     open({.groups = all});
+    shared::ontrigger.peidab = true;
     bear_at_distance(1.0f);
     frames(10);
     EXPECT_EQ(shared::ontrigger.kassureb, 0.0f);
     shared::ontrigger.peidab = false;
     frames(1);
     EXPECT_EQ(shared::ontrigger.kassureb, 1.0f);
+}
+
+// Once the bear's strike has begun, a hide pressed is refused: it would carry the player
+// hidden into the next night.
+TEST_F(RulesCapture, HidingIsRefusedOnceTheStrikeHasBegun) {
+    struct Case {
+        const char* zone;
+        Vec3 stand;
+        const char* button;
+    };
+    for (const Case& c : {Case{"voodi2", {9, 7.8f, -22}, "voodialla"},
+                          Case{"roosteskast", {15, 3.5f, -22}, "roosteskastopen"}}) {
+        SCOPED_TRACE(c.zone);
+        shared::reset_shared_state();
+        open({.groups = all, .player = c.stand});
+        stay(c.zone);
+        bear_at_distance(1.5f);
+        frames(1);
+        ASSERT_EQ(shared::ontrigger.kassureb, 1.0f);
+        ASSERT_TRUE(active(c.button)) << "still offered by the zone";
+        press(c.button);
+        frames(2);
+        EXPECT_FALSE(shared::ontrigger.peidab);
+        EXPECT_EQ(shared::ontrigger.kasvoodiall, 0.0f);
+        EXPECT_EQ(rules().roosteskastis, 0);
+        EXPECT_FALSE(body("Player").is_kinematic());
+    }
 }
 
 TEST_F(RulesCapture, CaptureStillsTheBearAndThePlayer) {

@@ -25,7 +25,8 @@ TEST_F(Rules, RustyBoxHidesThePlayerUntilTheyGetOut) {
     EXPECT_FALSE(body("Player").is_kinematic());
     EXPECT_TRUE(near(player().position(), {17.74f, 3.614f, -23.63f}, 1e-4f));
     EXPECT_LT(angle_between(player().rotation(), engine::from_yaw_degrees(90)), 0.01f);
-    EXPECT_LT(angle_between(camera().rotation(), engine::from_euler_degrees({4, 0, 0})), 0.01f);
+    EXPECT_LT(angle_between(camera().rotation(), engine::from_euler_degrees({4, 90, 0})), 0.01f)
+        << "tipped 4 degrees down, facing the way the player faces";
     frames(5);
     EXPECT_TRUE(near(player().position(), {17.74f, 3.614f, -23.63f}, 1e-3f)) << "no longer held in the box";
 }

@@ -70,9 +70,10 @@ inline std::string scene_text(const SceneOptions& o) {
         return std::string(R"({"name": ")") + name + R"(", "position": )" + vec(at) +
                R"(, "components": [{"type": "BoxCollider", "is_trigger": true, "size": [1, 1, 1]}]},)";
     };
-    auto sound = [](const char* name, const char* extra = "") {
-        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "AudioSource", "clip": ")" + name +
-               R"(", "length": 2)" + extra + "}]},";
+    // Each source plays the house's own clip for it.
+    auto sound = [](const char* name, const char* clip, const char* extra = "") {
+        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "AudioSource", "clip": ")" + clip +
+               "\"" + extra + "}]},";
     };
     auto empty = [](const char* name, Vec3 at) {
         return std::string(R"({"name": ")") + name + R"(", "position": )" + vec(at) + "},";
@@ -80,15 +81,15 @@ inline std::string scene_text(const SceneOptions& o) {
 
     if (o.groups & bear) {
         objects += R"({"name": "karu", "position": )" + vec(o.bear_at) + R"(, "components": [
-            {"type": "AudioSource", "clip": "karu", "loop": true, "play_on_awake": true},
+            {"type": "AudioSource", "clip": "karu_sammud", "loop": true, "play_on_awake": true},
             {"type": "NavAgent", )" + o.agent + R"(},
             {"type": "BoxCollider", "size": [0.8, 1.6, 0.8]},
             {"type": "Animator", "parameters": [{"name": "loob", "type": "trigger"}],
              "states": [{"name": "konnib"}, {"name": "karuloob", "length": 1}],
              "transitions": [{"from": "any", "to": "karuloob", "conditions": [{"parameter": "loob", "mode": "if"}]}]}],
           "children": [{"name": "aju", "active": false, "components": [{"type": "enemychase"}]}]},)";
-        objects += sound("bearaudiosource2", R"(, "loop": true)");
-        objects += sound("liigub", R"(, "loop": true)");
+        objects += sound("bearaudiosource2", "karu_urin", R"(, "loop": true)");
+        objects += sound("liigub", "karu_sammud", R"(, "loop": true)");
         for (const char* a : {"konnib", "konnib1", "uksjalg", "teinejalg"})
             objects += std::string(R"({"name": ")") + a + R"(", "components": [{"type": "Animator"}]},)";
         objects += R"({"name": "lopuslehvitab", "components": [
@@ -109,7 +110,7 @@ inline std::string scene_text(const SceneOptions& o) {
             {"type": "Rigidbody", "mass": 0.5}, {"type": "BoxCollider", "size": [0.2, 0.2, 0.2]}],
           "children": [{"name": "haamer2", "position": [0, 0, 0.15], "components": [
             {"type": "BoxCollider", "size": [0.1, 0.1, 0.1]}]}]},)";
-        objects += sound("asikukup");
+        objects += sound("asikukup", "asi_kukub");
         fields += R"(, "pohivoti": "voti", "votibody": "voti", "voticollider": "voti", "votikatte": "votikatte",
             "haamer": "haamer", "haamerbody": "haamer", "haamercollider": "haamer", "haamer2collider": "haamer2",
             "kuhuliigub": "kuhuliigub", "taskulamp": "taskulamp", "taskulambibody": "taskulamp",
@@ -126,8 +127,8 @@ inline std::string scene_text(const SceneOptions& o) {
         objects += empty("pogenemisukskeerleb", {4, 1, -16});
         objects += empty("kuhuvaatab", {5.7f, 1, -10});
         objects += R"({"name": "valgusnupp", "tag": "nupp"},)";
-        objects += sound("ukslahtilukk");
-        objects += sound("haamerkopsib");
+        objects += sound("ukslahtilukk", "lukk_lahti");
+        objects += sound("haamerkopsib", "haamer_kops");
         fields += R"(, "pulkise": "pulkise", "pulk": "pulkise", "pogenemisuks": "pogenemisuks",
             "pogenemisukskeerleb": "pogenemisukskeerleb", "kuhuvaatab": "kuhuvaatab",
             "ukslahtilukk": "ukslahtilukk", "haamerkopsib": "haamerkopsib")";
@@ -143,8 +144,8 @@ inline std::string scene_text(const SceneOptions& o) {
         const char* zones[] = {"nupp", "voodi1", "voodi2", "voodi3", "koogikapp2", "mikro", "roosteskast"};
         float x = -40;
         for (const char* z : zones) objects += zone(z, {x += 3, -40, 0});
-        objects += sound("surebs");
-        objects += sound("laser2korbeb", R"(, "mute": true)");
+        objects += sound("surebs", "surm");
+        objects += sound("laser2korbeb", "laser_korb", R"(, "mute": true)");
         fields += R"(, "koogiuks": "koogiuks", "koogiukskeerleb": "koogiukskeerleb", "mirkokaas": "mirkokaas",
             "mikrokeerleb": "mikrokeerleb", "laser1": "laser1", "laserkaks": "laserkaks", "surebs": "surebs",
             "laser2korbeb": "laser2korbeb")";
@@ -176,7 +177,7 @@ inline std::string scene_text(const SceneOptions& o) {
        "children": [{"name": "MainCamera", "position": [0, 0.7, 0], "components": [{"type": "Camera"}], "children": [
          {"name": "rules", "components": [
            {"type": "ontrigger", )" + fields + R"(},
-           {"type": "AudioSource", "clip": "heartbeat", "length": 3},
+           {"type": "AudioSource", "clip": "sudamelook"},
            {"type": "SpriteRenderer"},
            {"type": "SphereCollider", "is_trigger": true, "radius": 0.3}]},
          {"name": "votikatte", "position": [0.3, -0.3, 0.9], "rotation": [10, 20, 30]},

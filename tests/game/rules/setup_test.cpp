@@ -91,12 +91,18 @@ TEST_F(Rules, FirstNightOfAGameResetsTheProgressLaterNightsKeepIt) {
     }
 }
 
-TEST_F(Rules, EveryNightStartsWithNothingCarriedAndTheNormalSpeed) {
+TEST_F(Rules, EveryNightStartsFreeWithNothingCarriedAndTheNormalSpeed) {
     shared::ontrigger.mitmespaev = 4;
     shared::ontrigger.onkaes = true;
     shared::ontrigger.canmove = false;
     shared::PlayerMoveController.speedMovements = 1.7f;
+    shared::ontrigger.peidab = true;      // the last night ended with the player under bed 2
+    shared::ontrigger.kasvoodiall = 2;
     open({.groups = all});
+    EXPECT_FALSE(shared::ontrigger.peidab);
+    EXPECT_EQ(shared::ontrigger.kasvoodiall, 0.0f);
+    EXPECT_TRUE(near(player().position(), {0, 1, 0})) << "not held at the bed";
+    EXPECT_FALSE(active("voodialtvalja"));
     EXPECT_FALSE(shared::ontrigger.onkaes);
     EXPECT_TRUE(shared::ontrigger.canmove);
     EXPECT_EQ(shared::PlayerMoveController.speedMovements, 2.5f);

@@ -129,18 +129,37 @@ TEST_F(RulesZones, ButtonHiddenByItsClickComesBackWhileTheTouchGoesOn) {
     EXPECT_TRUE(active("tuledkustu")) << "its condition still holds";
 
     // Once the thing is done, the zone's own rule stops offering it.
-    stay("koogikapp2");
-    press("koogikapplahti");
-    stay("koogikapp2");
-    EXPECT_FALSE(active("koogikapplahti")) << "opened: not offered again";
-    stay("mikro");
-    press("mikrolahti");
-    stay("mikro");
-    EXPECT_FALSE(active("mikrolahti"));
     stay("voti");
     press("haameractive");
     stay("voti");
     EXPECT_FALSE(active("haameractive")) << "carried: the key's zone offers nothing";
+}
+
+// In a frame the click comes first, then the physics step with the zones' touch-continues,
+// then the per-frame pass: what a press has done must show by the physics step, or the zone
+// offers the button it hid again. An opened door is never offered again and turns once.
+TEST_F(RulesZones, AnOpenedDoorIsNotOfferedAgainAndTurnsOnce) {
+    struct Case {
+        const char* zone;
+        const char* button;
+        const char* door;
+        float degrees;  // 50 a second, for 1.7 s and 1.8 s
+    };
+    for (const Case& c : {Case{"koogikapp2", "koogikapplahti", "koogiuks", 85.0f},
+                          Case{"mikro", "mikrolahti", "mirkokaas", 90.0f}}) {
+        SCOPED_TRACE(c.zone);
+        open({.groups = all});
+        object(c.zone).set_position(object("rules").position());
+        frames(3);
+        ASSERT_TRUE(active(c.button));
+        const engine::Quat closed = object(c.door).rotation();
+        press(c.button);
+        for (int frame = 1; frame <= 4 * 60; ++frame) {
+            ASSERT_FALSE(active(c.button)) << "offered again " << frame << " frames after the press";
+            frames(1);
+        }
+        EXPECT_NEAR(angle_between(closed, object(c.door).rotation()), c.degrees, 1.0f);
+    }
 }
 
 // The events come from the physics step: the sensing sphere of the rules object, a child of

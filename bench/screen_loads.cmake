@@ -1,0 +1,3 @@
+add_executable(bench_screen_loads bench/screen_loads_bench.cpp)
+target_link_libraries(bench_screen_loads PRIVATE game benchmark::benchmark)
+nh_warnings(bench_screen_loads)

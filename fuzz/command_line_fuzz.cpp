@@ -1,0 +1,20 @@
+// The command line: the input's lines are the words after the program's name. Every command
+// line is read whole or refused with a message.
+
+#include <span>
+#include <vector>
+
+#include "app/command_line.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text = fuzz::text_of(data, size);
+    std::vector<std::string> words;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        words.push_back(text.substr(from, at - from));
+    if (from < text.size()) words.push_back(text.substr(from));
+    app::CommandLine line = app::parse_command_line(std::span<const std::string>(words));
+    if (line.ok()) (void)app::unavailable_option(line.options);
+    return 0;
+}

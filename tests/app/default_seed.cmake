@@ -1,0 +1,23 @@
+# A run without --seed uses seed 1 (headless and --map): the house map drawn without a seed is
+# the one drawn with --seed 1, and another seed places the items elsewhere.
+#   cmake -DPROGRAM=... -DDIR=... -P default_seed.cmake
+file(REMOVE_RECURSE "${DIR}")
+file(MAKE_DIRECTORY "${DIR}")
+foreach(run "none" "1" "2")
+  set(seed)
+  if(NOT run STREQUAL "none")
+    set(seed --seed ${run})
+  endif()
+  execute_process(COMMAND "${PROGRAM}" --map "${DIR}/${run}.png" ${seed} RESULT_VARIABLE status ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "--map with seed ${run}: exit status ${status}\n${err}")
+  endif()
+endforeach()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${DIR}/none.png" "${DIR}/1.png" RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "the map without --seed differs from the one with --seed 1")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${DIR}/none.png" "${DIR}/2.png" RESULT_VARIABLE same)
+if(same EQUAL 0)
+  message(FATAL_ERROR "seed 2 draws the same map as seed 1: the map shows nothing the seed decides")
+endif()

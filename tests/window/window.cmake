@@ -1,9 +1,0 @@
-# Tests that draw: a program of their own, each test run under SDL's offscreen driver (no
-# desktop needed) and labelled "window". Mesa reports a small leak at unload under the leak
-# checker, which is not ours.
-add_executable(window_tests tests/window/render_test.cpp)
-target_link_libraries(window_tests PRIVATE app GTest::gtest GTest::gtest_main)
-target_include_directories(window_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-nh_warnings(window_tests)
-gtest_discover_tests(window_tests DISCOVERY_TIMEOUT 60
-                     PROPERTIES LABELS window ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ASAN_OPTIONS=detect_leaks=0")
