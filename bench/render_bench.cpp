@@ -47,34 +47,12 @@ const int frames_per_case = std::getenv("NH_BENCH_FRAMES") ? std::max(1, std::at
 // How each case sets the house up, as a tester's hands would: the night's start, then the
 // switch by the kitchen, then the flashlight picked up; back where the night starts, facing
 // into bedroom 1 with its laser.
-const char* const setup_lights_on = R"(seed 1
-start mang
-frames 30
-)";
-const char* const setup_lights_off = R"(seed 1
-start mang
-frames 2
-place Player 22.85 6.15 -20.3 0
-frames 5
-press tuledkustu
-frames 2
-place Player 6.2 6.15 -19.7 90
-frames 20
-)";
-const char* const setup_flashlight = R"(seed 1
-start mang
-frames 2
-place Player 22.85 6.15 -20.3 0
-frames 5
-press tuledkustu
-frames 2
-place taskulamp 22.85 6.4 -19.9
-frames 40
-press haameractive
-frames 3
-place Player 6.2 6.15 -19.7 90
-frames 20
-)";
+const std::string night_start = "seed 1\nstart mang\nframes 2\n";
+const std::string lights_out = "place Player 22.85 6.15 -20.3 0\nframes 5\npress tuledkustu\nframes 2\n";
+const std::string flashlight_in_hand = "place taskulamp 22.85 6.4 -19.9\nframes 40\npress haameractive\nframes 3\n";
+const std::string back_to_start = "place Player 6.2 6.15 -19.7 90\nframes 20\n";
+const std::string setups[] = {night_start + "frames 28\n", night_start + lights_out + back_to_start,
+                              night_start + lights_out + flashlight_in_hand + back_to_start};
 
 engine::Display* display() {
     static std::unique_ptr<engine::Display> d = [] {
@@ -91,7 +69,7 @@ engine::Display* display() {
     return d.get();
 }
 
-bool set_up(engine::Engine& e, const char* script, benchmark::State& state) {
+bool set_up(engine::Engine& e, const std::string& script, benchmark::State& state) {
     game::register_all(engine::registry());
     engine::registry().reset_variables();
     const app::ParsedScenario parsed = app::parse_scenario(script, "bench");
@@ -123,14 +101,13 @@ double percentile(std::vector<double> v, double q) {
 
 // mode 0: lights on; 1: lights out; 2: lights out, the flashlight in hand.
 void BM_RenderHouse(benchmark::State& state) {
-    const char* const setups[] = {setup_lights_on, setup_lights_off, setup_flashlight};
     engine::Display* d = display();
     if (!d) {
         state.SkipWithError("no display");
         return;
     }
     engine::Engine e(bench_support::quiet());
-    if (!set_up(e, setups[state.range(0)], state)) return;
+    if (!set_up(e, setups[static_cast<std::size_t>(state.range(0))], state)) return;
     // The first frames pay for compiling the shaders and growing the buffers.
     for (int i = 0; i < 10; ++i) {
         d->draw(e);
@@ -172,7 +149,7 @@ BENCHMARK(BM_RenderHouse)
 // The CPU side of a frame: gathering what the house draws from its scene.
 void BM_RenderBuild(benchmark::State& state) {
     engine::Engine e(bench_support::quiet());
-    if (!set_up(e, setup_flashlight, state)) return;
+    if (!set_up(e, setups[2], state)) return;
     const engine::Scene& scene = *e.scene();
     const auto* list = scene.find_module<engine::RenderList>();
     engine::FrameBuilder builder;

@@ -149,12 +149,15 @@ bool Renderer::init(std::string& error) {
 }
 
 bool Renderer::make_mesh_program(MeshProgram& p, int lights, bool shadow_light, std::string& error) {
-    std::string fragment = shaders::mesh_fragment;
-    fragment.insert(fragment.find('\n') + 1, "#define LIGHTS " + std::to_string(lights) + "\n#define SHADOW_LIGHT " +
-                                                 (shadow_light ? "1" : "0") + "\n");
+    // The variant's defines go after the #version line of each stage.
+    const std::string defines =
+        "#define LIGHTS " + std::to_string(lights) + "\n#define SHADOW_LIGHT " + (shadow_light ? "1" : "0") + "\n";
+    std::string vertex = shaders::mesh_vertex, fragment = shaders::mesh_fragment;
+    vertex.insert(vertex.find('\n') + 1, defines);
+    fragment.insert(fragment.find('\n') + 1, defines);
     const std::string name =
         "mesh with " + std::to_string(lights) + " lights" + (shadow_light ? " and the shadow light" : "");
-    p.program = gl::compile_program(name.c_str(), shaders::mesh_vertex, fragment.c_str(), error);
+    p.program = gl::compile_program(name.c_str(), vertex.c_str(), fragment.c_str(), error);
     if (!p.program) return false;
     p.view_proj = gl::uniform(p.program, "u_view_proj");
     p.eye = gl::uniform(p.program, "u_eye");

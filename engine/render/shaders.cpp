@@ -2,20 +2,25 @@
 
 namespace engine::shaders {
 
+// What the vertex shaders read from an instance (DrawInstance, as point_instances in
+// renderer.cpp lays it out): the world matrix in four columns, then the colour and emission.
+#define NH_INSTANCE_MODEL                   \
+    "layout(location = 3) in vec4 i_model0;\n" \
+    "layout(location = 4) in vec4 i_model1;\n" \
+    "layout(location = 5) in vec4 i_model2;\n" \
+    "layout(location = 6) in vec4 i_model3;\n"
+#define NH_INSTANCE_LOOK                    \
+    "layout(location = 7) in vec4 i_color;\n"  \
+    "layout(location = 8) in vec4 i_emission;\n"
+
 // Meshes, instanced: each instance brings its world matrix and its colour and emission (linear,
 // converted on the CPU). The normal goes through the inverse transpose of the matrix, which
 // for a rotation times a scale is the matrix with each column divided by its squared length.
 // The distance fog is worked out per vertex: what lies d metres away keeps exp(-(density d)^2)
 // of its colour.
-const char* const mesh_vertex = R"(#version 330 core
+const char* const mesh_vertex = "#version 330 core\n" NH_INSTANCE_MODEL NH_INSTANCE_LOOK R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
-layout(location = 3) in vec4 i_model0;
-layout(location = 4) in vec4 i_model1;
-layout(location = 5) in vec4 i_model2;
-layout(location = 6) in vec4 i_model3;
-layout(location = 7) in vec4 i_color;
-layout(location = 8) in vec4 i_emission;
 
 uniform mat4 u_view_proj;
 uniform vec3 u_eye;
@@ -26,6 +31,11 @@ out vec3 v_normal;
 flat out vec4 v_color;
 flat out vec3 v_emission;
 out float v_clear;                                   // the share of its own colour that the fog leaves
+#if SHADOW_LIGHT
+uniform vec4 u_shadow[4];
+uniform mat4 u_shadow_matrix;                        // world to the shadow map's [0, 1] cube
+out vec4 v_shadow;                                   // where the vertex lies in the shadow map
+#endif
 
 void main() {
     mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
@@ -38,6 +48,12 @@ void main() {
     v_emission = i_emission.rgb;
     float f = u_fog.a * length(world.xyz - u_eye);
     v_clear = exp(-f * f);
+#if SHADOW_LIGHT
+    // Looked up pushed off the surface along its normal, more where the light grazes it.
+    vec3 n = normalize(v_normal);
+    float facing = max(dot(n, normalize(u_shadow[0].xyz - world.xyz)), 0.0);
+    v_shadow = u_shadow_matrix * vec4(world.xyz + n * (0.01 + 0.03 * (1.0 - facing)), 1.0);
+#endif
     gl_Position = u_view_proj * world;
 }
 )";
@@ -67,8 +83,8 @@ uniform vec4 u_lights[6 * LIGHTS];
 #endif
 #if SHADOW_LIGHT
 uniform vec4 u_shadow[4];                            // the shadow light, as the first four above
-uniform mat4 u_shadow_matrix;                        // world to the shadow map's [0, 1] cube
 uniform sampler2DShadow u_shadow_map;
+in vec4 v_shadow;
 #endif
 
 out vec4 o_color;
@@ -109,9 +125,7 @@ void main() {
 #endif
 #if SHADOW_LIGHT
     float a = reach(u_shadow[0], u_shadow[2], u_shadow[3].x, n, l);
-    // Pushed off the surface along its normal, more where the light grazes it.
-    vec4 s = u_shadow_matrix * vec4(v_world + n * (0.01 + 0.03 * (1.0 - max(dot(n, l), 0.0))), 1.0);
-    light += u_shadow[1].rgb * (a * texture(u_shadow_map, s.xyz / s.w));
+    light += u_shadow[1].rgb * (a * textureProj(u_shadow_map, v_shadow));
 #endif
     vec3 c = v_color.rgb * light + v_emission;
     o_color = vec4(to_srgb(mix(u_fog.rgb, c, v_clear)), v_color.a);
@@ -119,12 +133,8 @@ void main() {
 )";
 
 // The shadow map: depth only.
-const char* const depth_vertex = R"(#version 330 core
+const char* const depth_vertex = "#version 330 core\n" NH_INSTANCE_MODEL R"(
 layout(location = 0) in vec3 a_position;
-layout(location = 3) in vec4 i_model0;
-layout(location = 4) in vec4 i_model1;
-layout(location = 5) in vec4 i_model2;
-layout(location = 6) in vec4 i_model3;
 uniform mat4 u_view_proj;
 void main() {
     gl_Position = u_view_proj * (mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0));
@@ -140,14 +150,8 @@ void main() {}
 // in the middle of its thinnest side; the haze adds the more, the longer the look through the
 // box. Light is added, so a beam brightens what lies behind it and never hides it. The look
 // is followed through the unit box in the mesh's own space and measured in the world's.
-const char* const glow_vertex = R"(#version 330 core
+const char* const glow_vertex = "#version 330 core\n" NH_INSTANCE_MODEL NH_INSTANCE_LOOK R"(
 layout(location = 0) in vec3 a_position;
-layout(location = 3) in vec4 i_model0;
-layout(location = 4) in vec4 i_model1;
-layout(location = 5) in vec4 i_model2;
-layout(location = 6) in vec4 i_model3;
-layout(location = 7) in vec4 i_color;
-layout(location = 8) in vec4 i_emission;
 
 uniform mat4 u_view_proj;
 uniform vec3 u_eye;
