@@ -234,8 +234,8 @@ void main() {
     float f = u_fog.a * length(v_world - u_eye);
     float fade = exp(-f * f);
     vec3 c = v_glow.rgb * (beam + 0.06 * haze) + vec3(0.3 * beam * beam);
-    // Added to sRGB colour already in the target: encoded with the same curve's square root
-    // for a cheap, slightly brighter sum.
+    // Added to the target, which holds sRGB: the light goes in encoded, by its square root,
+    // near enough to the sRGB curve for light that only adds.
     o_color = vec4(sqrt(clamp(c * fade, 0.0, 1.0)), 1.0);
 }
 )";
