@@ -1,3 +1,6 @@
+// Sections: colours and planes; world poses; the frame; lights and their reach; occluders;
+// instances and their lights; long boxes in pieces; runs.
+
 #include "engine/render/frame_builder.h"
 
 #include <algorithm>
@@ -240,8 +243,10 @@ void FrameBuilder::collect_lights(const RenderList& list) {
 
 void FrameBuilder::reach_of(const Light& light, Vec3 position, float range, const RenderList& list, Vec3& lo,
                             Vec3& hi) {
+    // Known by its object's id, whose generation tells a new object in an old one's slot.
+    const ObjectId id = light.object().id();
     for (const Reach& r : reaches_)
-        if (r.light == &light && glm::length(r.position - position) < 0.01f) {
+        if (r.light == id && glm::length(r.position - position) < 0.01f) {
             lo = r.lo;
             hi = r.hi;
             return;
@@ -266,11 +271,11 @@ void FrameBuilder::reach_of(const Light& light, Vec3 position, float range, cons
     lo = position - behind - Vec3(margin);
     hi = position + ahead + Vec3(margin);
     for (Reach& r : reaches_)
-        if (r.light == &light) {
-            r = {&light, position, lo, hi};
+        if (r.light == id) {
+            r = {id, position, lo, hi};
             return;
         }
-    reaches_.push_back({&light, position, lo, hi});
+    reaches_.push_back({id, position, lo, hi});
 }
 
 FrameBuilder::Bounds FrameBuilder::bounds_of(const glm::mat4& model, MeshRenderer::Shape shape) const {

@@ -25,7 +25,8 @@
 // through the floor or the next room through a wall. Each lights only its reach: the box
 // around it bounded, along each of the six axis directions, by the first large opaque box
 // (both sides across the look at least occluder_size: floors, walls, ceilings, doors) within its
-// range. It is worked out when a light first shines or moves, and kept.
+// range. It is worked out when a light first shines or moves, and kept (a door that swings
+// later does not change it).
 //
 // World poses are worked out once per object per frame (parents first, kept by object slot),
 // as Object::position, rotation and lossy_scale would give them. Nothing is allocated once the
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
 #include "engine/render/render_components.h"
 
 namespace engine {
@@ -146,7 +148,7 @@ private:
         bool operator<(const Group& o) const { return nearest < o.nearest; }
     };
     struct Reach {
-        const Light* light;
+        ObjectId light;                    // the light's object
         Vec3 position, lo, hi;
     };
 
