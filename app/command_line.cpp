@@ -32,10 +32,12 @@ std::optional<double> parse_real(std::string_view word) {
 }
 
 // Options that take a value, and those that do not.
-const std::set<std::string_view> valued = {"--screen",     "--seed",   "--prefs", "--fps",      "--seconds",
-                                           "--frames",     "--script", "--trace", "--platform", "--nights",
-                                           "--screenshot", "--at",     "--map",   "--window", "--render-clip",
-                                           "--record-audio"};
+const std::set<std::string_view> valued = {"--screen",     "--seed",        "--prefs",        "--fps",
+                                           "--seconds",    "--frames",      "--script",       "--trace",
+                                           "--platform",   "--nights",      "--screenshot",   "--at",
+                                           "--map",        "--window",      "--render-clip",  "--record-audio",
+                                           "--difficulty", "--report",      "--capture-map",  "--jobs",
+                                           "--soak",       "--record"};
 const std::set<std::string_view> flags = {"--headless", "--autoplay", "--help", "--fullscreen", "--no-vsync",
                                           "--stats"};
 
@@ -92,8 +94,30 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
             return bad("a platform; write linux or android");
     } else if (name == "--nights") {
         auto v = parse_whole<int>(value);
-        if (!v || *v < 1 || *v > max_nights) return bad("a whole number of nights from 1 to 10000");
+        if (!v || *v < 1 || *v > max_nights) return bad("a whole number of games from 1 to 10000");
         o.nights = *v;
+    } else if (name == "--difficulty") {
+        if (value == "easy" || value == "1") o.difficulty = 1;
+        else if (value == "medium" || value == "2") o.difficulty = 2;
+        else if (value == "hard" || value == "3") o.difficulty = 3;
+        else return bad("a difficulty; write easy, medium or hard");
+    } else if (name == "--report") {
+        if (value.empty()) return bad("a file name");
+        o.report = value;
+    } else if (name == "--capture-map") {
+        if (value.empty()) return bad("a file name");
+        o.capture_map = value;
+    } else if (name == "--jobs") {
+        auto v = parse_whole<int>(value);
+        if (!v || *v < 1 || *v > 256) return bad("a whole number of worker processes from 1 to 256");
+        o.jobs = *v;
+    } else if (name == "--record") {
+        if (value.empty()) return bad("a file name");
+        o.record = value;
+    } else if (name == "--soak") {
+        auto v = parse_whole<int>(value);
+        if (!v || *v < 1 || *v > max_nights) return bad("a whole number of nights from 1 to 10000");
+        o.soak = *v;
     } else if (name == "--screenshot") {
         if (value.empty()) return bad("a file name");
         o.screenshot = value;
@@ -126,11 +150,22 @@ std::string check_together(const Options& o) {
     if (!o.script.empty()) {
         if (o.seconds || o.frames)
             return "--script runs as long as its scenario; --seconds and --frames are for runs without one";
-        if (o.autoplay) return "--script and --autoplay both drive the game; give one";
+        if (o.autoplay || o.nights) return "--script and --autoplay both drive the game; give one";
         if (!o.map.empty()) return "--map draws the house and exits; it does not run a scenario";
         if (!o.screenshot.empty()) return "--script takes its pictures with its screenshot command; drop --screenshot";
     }
-    if (o.nights && !o.autoplay) return "--nights counts the nights of --autoplay; add --autoplay";
+    if (!o.record.empty() && o.is_headless())
+        return "--record writes a run in the window as a scenario; a headless run is one already (--script)";
+    if (o.soak && (o.autoplay || o.nights || !o.script.empty() || !o.map.empty()))
+        return "--soak plays nights of its own; it runs without --autoplay, --nights, --script and --map";
+    if (o.nights && (o.frames || !o.screen.empty() || o.trace || o.prefs_path))
+        return "--nights plays whole games from the start, each in a fresh store; --frames, --screen, --trace and "
+               "--prefs are for a single run";
+    if (o.nights && o.seconds) return "--nights plays whole games; --seconds is for a single run";
+    if (!o.nights && (!o.report.empty() || !o.capture_map.empty() || o.jobs))
+        return std::string(!o.report.empty() ? "--report" : !o.capture_map.empty() ? "--capture-map" : "--jobs") +
+               " belongs to --nights N";
+    if (o.difficulty && !o.autoplay && !o.nights) return "--difficulty is the built-in player's; add --autoplay";
     if (!o.screenshot.empty() && !o.at) return "--screenshot needs --at S, the second to save";
     if (o.at && o.screenshot.empty()) return "--at needs --screenshot FILE";
     if (!o.screenshot.empty() && (o.seconds || o.frames))
@@ -234,8 +269,21 @@ std::string help_text() {
            "  --script FILE         run a scenario; exit status 0 when every expectation held\n"
            "  --trace FILE|-        write the trace (JSON Lines) to FILE, or to standard output\n"
            "  --platform NAME       linux (default) or android: what the game reads as its platform\n"
-           "  --autoplay            a built-in player plays nights: walks, fetches items, hides, escapes\n"
-           "  --nights N            with --autoplay: stop after N nights\n"
+           "  --autoplay            the built-in player plays: walks, fetches items, hides, escapes; in the\n"
+           "                        window until any real input takes the game back, with --headless one\n"
+           "                        game (until it ends, or for --seconds)\n"
+           "  --difficulty D        easy, medium or hard: what the built-in player chooses (default medium;\n"
+           "                        with --nights, every difficulty in turn)\n"
+           "  --nights N            the built-in player plays N whole games headless and prints the balance:\n"
+           "                        escapes, captures, nights per game, the median night, where captures\n"
+           "                        happened, adverts shown. Game i plays seed S + i (--seed S, default 1)\n"
+           "    --report FILE.json      the balance as JSON\n"
+           "    --capture-map FILE.png  the house map with where the bear caught the player\n"
+           "    --jobs N                worker processes (default: one a core)\n"
+           "  --soak N              N nights in one engine with stray input mixed in; checks that positions\n"
+           "                        stay finite, no object outlives its screen and memory stays flat\n"
+           "  --record FILE.scn     write the run in the window as a scenario that replays it (--script):\n"
+           "                        the seed, the stored settings, every input and every frame's time step\n"
            "  --window WxH          the window's size (default 1280x720), also of screenshots\n"
            "  --fullscreen          start in full screen (F11 switches)\n"
            "  --no-vsync            do not wait for the screen's refresh (for measuring)\n"
@@ -249,12 +297,6 @@ std::string help_text() {
            "\n"
            "Exit status: 0 success; 1 an expectation of the scenario failed; 2 a bad command line,\n"
            "a bad scenario line, or a screen or settings file that could not be loaded.\n";
-}
-
-std::string unavailable_option(const Options& options) {
-    if (options.autoplay) return "--autoplay";
-    if (options.nights) return "--nights";
-    return {};
 }
 
 }  // namespace app

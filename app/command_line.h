@@ -2,9 +2,9 @@
 // The program's command line: every option, checked as a whole before anything starts.
 //
 // A bad command line is refused with one message (the program prints it and exits with
-// status 2). Options that only make sense together are checked here too: --nights needs
-// --autoplay, --screenshot and --at come as a pair, a scenario sets its own length, and the
-// tools that write a file and exit (--map, --render-clip) run alone.
+// status 2). Options that only make sense together are checked here too: --report, --capture-map
+// and --jobs belong to --nights, --screenshot and --at come as a pair, a scenario sets its own
+// length, and the tools that write a file and exit (--map, --render-clip) run alone.
 
 #include <cstdint>
 #include <optional>
@@ -27,8 +27,14 @@ struct Options {
     std::string script;                // scenario file
     std::optional<std::string> trace;  // FILE, or "-" for standard output
     engine::Platform platform = engine::Platform::linux_desktop;
-    bool autoplay = false;
-    std::optional<int> nights;
+    bool autoplay = false;                  // also implied by --nights
+    std::optional<int> nights;              // whole games played by the built-in player
+    int difficulty = 0;                     // 1 easy, 2 medium, 3 hard; 0: not given
+    std::string report;                     // --nights: the balance as JSON
+    std::string capture_map;                // --nights: PNG of where the bear caught the player
+    int jobs = 0;                           // --nights: worker processes; 0: one a core
+    std::optional<int> soak;                // nights of the soak
+    std::string record;                     // --record FILE.scn: the windowed run as a scenario
     std::string screenshot;    // PNG file
     std::optional<double> at;  // seconds
     std::string map;           // PNG file
@@ -41,10 +47,12 @@ struct Options {
     bool vsync = true;
     bool stats = false;        // print frame and drawing figures at exit
 
-    // --script, --map, --autoplay, --render-clip and --screenshot run without a visible window
-    // (a screenshot draws its frame offscreen).
+    // --script, --map, --nights, --soak, --render-clip and --screenshot run without a visible
+    // window (a screenshot draws its frame offscreen); --autoplay plays in the window unless
+    // --headless is given.
     bool is_headless() const {
-        return headless || !script.empty() || !map.empty() || autoplay || !screenshot.empty() || !render_clip.empty();
+        return headless || !script.empty() || !map.empty() || nights || soak || !screenshot.empty() ||
+               !render_clip.empty();
     }
 };
 
@@ -59,8 +67,5 @@ CommandLine parse_command_line(std::span<const std::string> args);
 
 std::string help_text();
 
-// The one place that says which accepted options this build cannot carry out yet: the option
-// ("--autoplay") when `options` uses one, else empty.
-std::string unavailable_option(const Options& options);
 
 }  // namespace app

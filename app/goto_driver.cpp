@@ -38,6 +38,12 @@ constexpr int drag_frames_at_most = 3;
 struct Search {
     float drop, horizontal, vertical;
 };
+// How far from the target a reachable point may stand in for an unreachable goal: as far
+// round as the widest search looks, and on the target's level (an object's pivot stands up to
+// 2 above its floor; floors lie about 2.5 apart).
+constexpr float substitute_horizontal = 4.0f;
+constexpr float substitute_below = 2.0f;
+constexpr float substitute_above = 1.0f;
 constexpr Search goal_searches[] = {
     {0.0f, 0.5f, 0.5f}, {1.0f, 0.5f, 1.5f}, {0.0f, 3.0f, 0.5f}, {1.0f, 3.0f, 2.0f}, {1.0f, 4.0f, 3.0f}};
 
@@ -107,11 +113,33 @@ bool GotoDriver::begin(engine::Engine& engine, const GotoRig& rig, engine::Vec3 
         error = "the look area " + rig.look_area->object().name() + " is covered by other elements";
         return false;
     }
-    if (!plan(last_seen_)) {
-        error = "no path on the navigation mesh from " + vec_text(last_seen_) + " to " + vec_text(goal_);
+    if (!plan(last_seen_) && !reachable_goal(*nav, target, error)) return false;
+    return true;
+}
+
+// The mesh point nearest the target lies where no walk from the player leads (a lawn outside a
+// closed door, an island cut off by furniture): the nearest point the player can reach takes
+// its place, as long as it lies about the target's own level: a floor above or below is no
+// substitute.
+bool GotoDriver::reachable_goal(engine::NavWorld& nav, engine::Vec3 target, std::string& error) {
+    const engine::Vec3 unreachable = goal_;
+    engine::Vec3 reachable;
+    if (!nav.nearest_reachable_point(last_seen_, target, reachable)) {
+        error = "the player at " + vec_text(last_seen_) + " is not on the navigation mesh";
         return false;
     }
-    return true;
+    const engine::Vec3 off = reachable - target;
+    if (std::hypot(off.x, off.z) > substitute_horizontal || off.y < -substitute_below || off.y > substitute_above) {
+        error = "the mesh point nearest " + vec_text(target) + ", " + vec_text(unreachable) +
+                ", cannot be reached from " + vec_text(last_seen_) + ", and the nearest point that can, " +
+                vec_text(reachable) + ", lies " + engine::Trace::json_number(glm::distance(reachable, target)) +
+                " from it";
+        return false;
+    }
+    goal_ = reachable;
+    if (plan(last_seen_)) return true;
+    error = "no path on the navigation mesh from " + vec_text(last_seen_) + " to " + vec_text(goal_);
+    return false;
 }
 
 GotoDriver::Status GotoDriver::status() {

@@ -2,7 +2,8 @@
 // Walks the player to a point as a tester's thumbs would: the joystick held forward and the
 // look area dragged sideways to turn, nothing else, so the game sees only the input a player
 // gives it. The way is planned on the screen's navigation mesh from where the player stands to
-// the mesh point nearest the target, and followed corner by corner.
+// the mesh point nearest the target (or, when no walk from the player reaches that point, the
+// nearest point that one does), and followed corner by corner.
 //
 // Each frame, before it runs (steer): the yaw error between the view's facing and the direction
 // to the next corner is turned away by one drag of error / (degrees per pixel) over the look
@@ -30,6 +31,7 @@
 namespace engine {
 class Engine;
 class Joystick;
+class NavWorld;
 class Object;
 class PointerArea;
 }  // namespace engine
@@ -83,6 +85,7 @@ public:
 
 private:
     bool plan(engine::Vec3 from);
+    bool reachable_goal(engine::NavWorld& nav, engine::Vec3 target, std::string& error);
     bool off_path(engine::Vec3 at) const;
     // Degrees of turn per pixel of horizontal drag, as the player's look applies them now.
     float degrees_per_pixel() const;

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "app/command_line.h"
 #include "app/frame_stats.h"
+#include "app/recorder.h"
 #include "app/scenario.h"
 #include "app/scenario_runner.h"
 #include "app/settings_file.h"
@@ -116,10 +118,6 @@ int main(int argc, char** argv) {
         std::cout << app::help_text();
         return 0;
     }
-    if (std::string option = app::unavailable_option(o); !option.empty()) {
-        std::cerr << "nighthouse: " << option << " is not available yet\n";
-        return 2;
-    }
 
     std::optional<app::Scenario> scenario;
     if (!o.script.empty()) {
@@ -145,6 +143,10 @@ int main(int argc, char** argv) {
                   << "\"; known screens: " << engine::registry().screen_names() << "\n";
         return 2;
     }
+
+    // Whole games in engines of their own, in worker processes: nothing of this process's engine.
+    if (o.nights) return app::run_nights(o, content, settings.settings.ads);
+    if (o.soak) return app::run_soak(o, content, settings.settings.ads);
 
     // A windowed start opens the window now; when it cannot, it says why and runs headless
     // with the windowed defaults (time-based seed, the user's store) for the asked length.
@@ -178,7 +180,8 @@ int main(int argc, char** argv) {
                   << " with seed " << config.seed << " instead (drive the game with --script FILE, "
                   << "watch it with --trace -)\n";
 
-    std::ofstream trace_file;  // outlives the engine, which traces its last flush
+    std::ofstream trace_file;   // outlives the engine, which traces its last flush
+    std::ofstream record_file;  // outlives the recorder
     engine::Engine engine(config);
     if (o.trace) {
         if (*o.trace == "-") {
@@ -227,6 +230,16 @@ int main(int argc, char** argv) {
     }
 
     const std::string first_screen = o.screen.empty() ? game::screen::intro : o.screen;
+    std::optional<app::Recorder> recorder;
+    if (!o.record.empty()) {
+        record_file.open(o.record, std::ios::binary | std::ios::trunc);
+        if (!record_file) {
+            std::cerr << "nighthouse: --record: cannot write \"" << o.record << "\"\n";
+            return 2;
+        }
+        recorder.emplace(engine, record_file, first_screen);
+    }
+    if (o.autoplay && !windowed) return finish_recording(engine, app::run_autoplay(engine, o, first_screen));
     if (scenario) {
         app::RunnerOptions runner{o.fps, first_screen, {}};
         if (display)
@@ -250,7 +263,8 @@ int main(int argc, char** argv) {
     app::FrameStats stats;
     int status = 0;
     if (windowed) {
-        status = app::run_window(engine, *display, {o.seconds, o.stats ? &stats : nullptr});
+        const app::WindowRunOptions run{o.seconds, o.stats ? &stats : nullptr, {}, {}};
+        status = o.autoplay ? app::run_autoplay_window(engine, *display, o, run) : app::run_window(engine, *display, run);
     } else {
         // Headless timing: fixed frames. A screenshot runs as a `wait` to its second would.
         const double run_seconds = o.screenshot.empty() ? seconds : *o.at;

@@ -259,6 +259,14 @@ const std::vector<std::pair<std::string, Syntax>>& syntax() {
               return cmd::Frames{n};
           },
           1, 1}},
+        {"step",
+         {"step S",
+          [](const Args& a) -> Action {
+              const double s = number(a[0], "the frame's seconds");
+              if (!(s >= 0.0 && s <= 1.0)) fail("a frame lasts from 0 to 1 second, not " + a[0]);
+              return cmd::Step{s};
+          },
+          1, 1}},
         {"press", {"press NAME", [](const Args& a) -> Action { return cmd::Press{a[0]}; }, 1, 1}},
         {"tap",
          {"tap X Y",
@@ -275,6 +283,28 @@ const std::vector<std::pair<std::string, Syntax>>& syntax() {
               return cmd::Touch{kind, id, {real(a[2], "x in reference pixels"), real(a[3], "y in reference pixels")}};
           },
           4, 4}},
+        {"mouse",
+         {"mouse down|move|up X Y",
+          [](const Args& a) -> Action {
+              auto kind = choice<P>(a[0], {{"down", P::down}, {"move", P::move}, {"up", P::up}});
+              return cmd::Mouse{kind, {real(a[1], "x in reference pixels"), real(a[2], "y in reference pixels")}};
+          },
+          3, 3}},
+        {"motion",
+         {"motion DX DY",
+          [](const Args& a) -> Action {
+              return cmd::Motion{{real(a[0], "dx in canvas pixels"), real(a[1], "dy in canvas pixels")}};
+          },
+          2, 2}},
+        {"pad",
+         {"pad left_x|left_y|right_x|right_y VALUE",
+          [](const Args& a) -> Action {
+              using A = engine::GamepadAxis;
+              auto axis = choice<A>(
+                  a[0], {{"left_x", A::left_x}, {"left_y", A::left_y}, {"right_x", A::right_x}, {"right_y", A::right_y}});
+              return cmd::Pad{axis, real(a[1], "the stick's value")};
+          },
+          2, 2}},
         {"stick",
          {"stick X Y",
           [](const Args& a) -> Action {

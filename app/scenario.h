@@ -5,7 +5,7 @@
 // Words are separated by spaces or tabs. A word that holds spaces is written in double quotes
 // ("Day  1"); inside quotes \" is a quote and \\ a backslash. '#' at the start of a word begins
 // a comment that runs to the end of the line ("ontrigger#koikvaja" is one word). The commands
-// and their meaning are listed in SCENARIOS.md; each is one struct below.
+// and their meaning are listed in docs/scenarios.md; each is one struct below.
 
 #include <cstdint>
 #include <optional>
@@ -32,7 +32,7 @@ struct Word {
 // a script); then a dotted name, which is a shared variable when one is registered under the
 // whole name and otherwise NAME.property of a scene object (split at the last dot).
 //
-// Fixed names besides those of SCENARIOS.md: `caption`, the caption bar's line as the player
+// Fixed names besides those of docs/scenarios.md: `caption`, the caption bar's line as the player
 // would read it ("" while no cue is captioned or captions are off), and `advert`, the advert
 // panel's text ("Advert: Ends in 3 s"; "" while no advert covers the screen).
 struct Var {
@@ -69,6 +69,10 @@ struct SetPlatform { engine::Platform platform; };
 struct Start { std::string screen; };
 struct Wait { double seconds; };
 struct Frames { std::int64_t count; };
+struct Step { double seconds; };                           // one frame of that length
+struct Mouse { engine::PointerEvent::Kind kind; engine::Vec2 at; };  // the mouse's pointer (-1)
+struct Motion { engine::Vec2 delta; };                     // the locked mouse's motion
+struct Pad { engine::GamepadAxis axis; float value; };
 struct Press { std::string object; };
 struct Tap { engine::Vec2 at; };
 struct Touch { engine::PointerEvent::Kind kind; int finger; engine::Vec2 at; };
@@ -106,7 +110,7 @@ using Action =
                  cmd::Set, cmd::Place, cmd::Mark, cmd::Goto, cmd::AdsMode, cmd::AdLoad, cmd::AdFail, cmd::AdReward,
                  cmd::AdClose, cmd::Watch, cmd::Print, cmd::ExpectScreen, cmd::ExpectCompare, cmd::ExpectActive,
                  cmd::ExpectPrefs, cmd::ExpectNoPrefs, cmd::ExpectLog, cmd::ExpectNear, cmd::ExpectTravelled,
-                 cmd::Screenshot>;
+                 cmd::Screenshot, cmd::Step, cmd::Mouse, cmd::Motion, cmd::Pad>;
 
 struct Command {
     int line = 0;

@@ -167,7 +167,8 @@ public:
         for (const Command& c : scenario.commands) {
             if (std::holds_alternative<cmd::Start>(c.action)) started_ = true;
             if (started_ || std::holds_alternative<cmd::Wait>(c.action) ||
-                std::holds_alternative<cmd::Frames>(c.action) || std::holds_alternative<cmd::Goto>(c.action))
+                std::holds_alternative<cmd::Frames>(c.action) || std::holds_alternative<cmd::Goto>(c.action) ||
+                std::holds_alternative<cmd::Step>(c.action))
                 break;
         }
     }
@@ -186,7 +187,7 @@ public:
         return {};
     }
 
-    // One function a command, in the order of the table in SCENARIOS.md.
+    // One function a command, in the order of the table in docs/scenarios.md.
     void operator()(const cmd::Seed& c) { engine_.random.seed(c.seed); }
     void operator()(const cmd::PrefsClear&) { engine_.prefs.clear(); }
     void operator()(const cmd::PrefsSet& c) {
@@ -204,7 +205,11 @@ public:
     void operator()(const cmd::Frames& c) {
         for (std::int64_t i = 0; i < c.count; ++i) frame();
     }
+    void operator()(const cmd::Step& c) { frame(c.seconds); }
     void operator()(const cmd::Press& c);
+    void operator()(const cmd::Mouse& c) { engine_.input.push_pointer({c.kind, -1, c.at}); }
+    void operator()(const cmd::Motion& c) { engine_.input.push_mouse_motion(c.delta); }
+    void operator()(const cmd::Pad& c) { engine_.input.push_gamepad_axis(c.axis, c.value); }
     void operator()(const cmd::Tap& c) { click(c.at); }
     void operator()(const cmd::Touch& c) {
         engine_.input.push_pointer({c.kind, c.finger, c.at});
@@ -319,8 +324,9 @@ private:
         if (!engine_.open_screen_now(options_.first_screen, &error)) bad(error);
     }
 
-    void frame() {
-        engine_.run_frame(frame_time_);
+    void frame() { frame(frame_time_); }
+    void frame(double seconds) {
+        engine_.run_frame(seconds);
         for (const engine::PointerEvent& e : after_next_frame_) engine_.input.push_pointer(e);
         after_next_frame_.clear();
         if (!engine_.fatal_error().empty()) bad(engine_.fatal_error());

@@ -16,7 +16,7 @@
 // where a number belongs, a command this build lacks) or a screen that failed to load. The
 // message always names the file and line: "FILE:LINE: expect screen mang: the screen is surnud".
 //
-// Reading a VAR (see SCENARIOS.md and app/scenario.h): booleans read as 1 and 0; `ambient`
+// Reading a VAR (see docs/scenarios.md and app/scenario.h): booleans read as 1 and 0; `ambient`
 // reads as three numbers; `caption` and `advert` read as texts (the caption bar's line, and
 // the advert panel's title and body on one line); a VAR whose object or script instance is
 // absent reads as missing, which fails an expectation and traces as null.
@@ -53,7 +53,7 @@ struct RunResult {
     std::string message;  // "FILE:LINE: ..." when status is not 0
 };
 
-// Runs `scenario` on `engine`, which must outlive the call. Counts that SCENARIOS.md gives
+// Runs `scenario` on `engine`, which must outlive the call. Counts that docs/scenarios.md gives
 // "since the scenario began" (adverts, links, log lines) start when run() is called.
 RunResult run_scenario(engine::Engine& engine, const Scenario& scenario, const RunnerOptions& options = {});
 

@@ -21,8 +21,11 @@ int run_window(engine::Engine& engine, engine::Display& display, const WindowRun
     while (true) {
         if (display.poll(engine).quit) return 0;
         // Paused, no frame of the game runs; the panel is still drawn, at a calm pace.
+        if (options.before_frame && !display.pause().is_paused()) options.before_frame(engine);
         if (!display.pause().run_frame(engine, capped_frame_time(elapsed)))
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        else if (options.after_frame)
+            options.after_frame(engine);
         if (!engine.fatal_error().empty()) {
             std::cerr << "nighthouse: " << engine.fatal_error() << "\n";
             return 2;

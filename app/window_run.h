@@ -8,6 +8,7 @@
 //
 // Physics steps as headless: the engine's clock takes fixed steps out of whatever time passed.
 
+#include <functional>
 #include <optional>
 
 namespace engine {
@@ -22,6 +23,10 @@ class FrameStats;
 struct WindowRunOptions {
     std::optional<double> seconds;       // end after this much game time; empty: when closed
     FrameStats* stats = nullptr;          // filled when given
+    // Around each frame the game runs (not while paused), after the window's input went in: a
+    // player of the program's own (--autoplay).
+    std::function<void(engine::Engine&)> before_frame;
+    std::function<void(engine::Engine&)> after_frame;
 };
 
 // Runs until the window is closed (or `seconds` of game time); the exit status: 0, or 2 when a

@@ -23,3 +23,7 @@ if(NH_WINDOW)
   target_link_libraries(bench_render PRIVATE app benchmark::benchmark)
   nh_warnings(bench_render)
 endif()
+# A night played by the built-in player.
+add_executable(bench_night bench/night_bench.cpp)
+target_link_libraries(bench_night PRIVATE app benchmark::benchmark)
+nh_warnings(bench_night)

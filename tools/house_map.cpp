@@ -396,7 +396,8 @@ std::string spot_label(const std::string& name) {
 
 class MapDrawer {
 public:
-    MapDrawer(engine::Scene& scene, const HouseMapOptions& options) : scene_(scene), ppm_(options.pixels_per_metre) {
+    MapDrawer(engine::Scene& scene, const HouseMapOptions& options)
+        : scene_(scene), ppm_(options.pixels_per_metre), heat_(options.heat), heat_title_(options.heat_title) {
         const std::string regular = engine::Font::find_default_path();
         font_.load(regular);
         // The bold face lies beside the regular one.
@@ -414,10 +415,13 @@ public:
             x += p.width() + margin;
             tallest = std::max(tallest, p.height());
         }
-        Picture pic(static_cast<int>(x), static_cast<int>(margin + title + tallest + legend + margin));
+        const float heat_legend = heat_.empty() ? 0.0f : 40.0f;
+        Picture pic(static_cast<int>(x), static_cast<int>(margin + title + tallest + legend + heat_legend + margin));
         pic.fill_rect(0, 0, static_cast<float>(pic.width()), static_cast<float>(pic.height()), background);
+        if (!heat_.empty()) measure_heat();
         for (int i = 0; i < level_count; ++i) draw_panel(pic, i);
         draw_legend(pic, margin, margin + title + tallest + 16.0f);
+        if (!heat_.empty()) draw_heat_legend(pic, margin, margin + title + tallest + legend + 10.0f);
         return pic;
     }
 
@@ -482,7 +486,7 @@ private:
                 }
             }
         }
-        if (engine::NavWorld* nav = engine::find_nav_world(scene_)) {
+        if (engine::NavWorld* nav = heat_.empty() ? engine::find_nav_world(scene_) : nullptr) {
             nav->for_each_polygon([&](const Vec3* v, int n) {
                 float y = 0.0f;
                 for (int i = 0; i < n; ++i) y += v[i].y;
@@ -521,9 +525,11 @@ private:
             auto c = centre_of(pts);
             labels.push_back({z.object->name(), c[0], c[1], laser_color, 15.0f});
         }
-        for (const Zone& z : carried) pic.outline(p.to_px(z.f.xz), Color{1, 1, 1, 0.25f}, 1.0f);
+        if (heat_.empty())
+            for (const Zone& z : carried) pic.outline(p.to_px(z.f.xz), Color{1, 1, 1, 0.25f}, 1.0f);
 
         draw_things(pic, p, li, labels);
+        if (!heat_.empty()) draw_heat(pic, p, li);
         place_labels(pic, p, labels);
         pic.unclip();
         draw_axes(pic, p);
@@ -536,6 +542,7 @@ private:
             if (o.is_destroyed() || !o.is_active()) continue;
             Vec3 w = o.position();
             const std::string& name = o.name();
+            if (!heat_.empty() && (mover_of(o) || o.get_component<engine::Rigidbody>())) continue;
             if (o.get_component<engine::NavAgent>()) {
                 if (level_standing(w.y) != li) continue;
                 auto c = p.to_px(w.x, w.z);
@@ -696,10 +703,92 @@ private:
         }
     }
 
+    // ---- the heat map: a density on a grid of cells per level, shared scale
+
+    static constexpr float heat_cell = 0.2f;    // metres
+    static constexpr float heat_spread = 0.6f;  // metres: the standard deviation of one point
+
+    struct HeatGrid {
+        int nx = 0, nz = 0;
+        std::vector<float> density;
+    };
+
+    void measure_heat() {
+        heat_max_ = 0.0f;
+        heat_grids_.assign(static_cast<std::size_t>(level_count), {});
+        for (int li = 0; li < level_count; ++li) {
+            const Level& l = levels[li];
+            HeatGrid& g = heat_grids_[static_cast<std::size_t>(li)];
+            g.nx = static_cast<int>(std::ceil((l.x_max - l.x_min) / heat_cell));
+            g.nz = static_cast<int>(std::ceil((l.z_max - l.z_min) / heat_cell));
+            g.density.assign(static_cast<std::size_t>(g.nx * g.nz), 0.0f);
+            const int reach = static_cast<int>(std::ceil(3.0f * heat_spread / heat_cell));
+            for (const Vec3& p : heat_) {
+                if (level_standing(p.y) != li) continue;
+                const int cx = static_cast<int>((p.x - l.x_min) / heat_cell);
+                const int cz = static_cast<int>((p.z - l.z_min) / heat_cell);
+                for (int k = std::max(0, cz - reach); k <= std::min(g.nz - 1, cz + reach); ++k)
+                    for (int i = std::max(0, cx - reach); i <= std::min(g.nx - 1, cx + reach); ++i) {
+                        const float x = l.x_min + (static_cast<float>(i) + 0.5f) * heat_cell;
+                        const float z = l.z_min + (static_cast<float>(k) + 0.5f) * heat_cell;
+                        const float d2 = (x - p.x) * (x - p.x) + (z - p.z) * (z - p.z);
+                        float& cell = g.density[static_cast<std::size_t>(k * g.nx + i)];
+                        cell += std::exp(-d2 / (2.0f * heat_spread * heat_spread));
+                        heat_max_ = std::max(heat_max_, cell);
+                    }
+            }
+        }
+    }
+
+    // Transparent for none, through yellow and orange to red for the densest place.
+    static Color heat_color(float t) {
+        t = std::clamp(t, 0.0f, 1.0f);
+        const Color yellow{1.0f, 0.95f, 0.2f}, red{0.9f, 0.05f, 0.05f};
+        return {yellow.r + (red.r - yellow.r) * t, yellow.g + (red.g - yellow.g) * t, yellow.b + (red.b - yellow.b) * t,
+                0.25f + 0.6f * std::sqrt(t)};
+    }
+
+    void draw_heat(Picture& pic, const Panel& p, int li) {
+        if (heat_max_ <= 0.0f) return;
+        const HeatGrid& g = heat_grids_[static_cast<std::size_t>(li)];
+        const Level& l = *p.level;
+        for (int k = 0; k < g.nz; ++k)
+            for (int i = 0; i < g.nx; ++i) {
+                const float v = g.density[static_cast<std::size_t>(k * g.nx + i)] / heat_max_;
+                if (v < 0.04f) continue;
+                auto a = p.to_px(l.x_min + static_cast<float>(i) * heat_cell, l.z_min + static_cast<float>(k + 1) * heat_cell);
+                pic.fill_rect(a[0], a[1], a[0] + heat_cell * ppm_, a[1] + heat_cell * ppm_, heat_color(v));
+            }
+        for (const Vec3& h : heat_)
+            if (level_standing(h.y) == li) {
+                auto c = p.to_px(h.x, h.z);
+                pic.disc(c[0], c[1], 1.6f, Color{0.1f, 0.0f, 0.0f, 0.8f});
+            }
+    }
+
+    void draw_heat_legend(Picture& pic, float x, float y) {
+        float cx = x;
+        if (!heat_title_.empty()) {
+            bold_.draw(pic, cx, y, heat_title_, 19.0f, text_color, false);
+            cx += bold_.width(heat_title_, 19.0f) + 30.0f;
+        }
+        font_.draw(pic, cx, y + 1.0f, "few", 17.0f, text_color, false);
+        cx += font_.width("few", 17.0f) + 8.0f;
+        for (int i = 0; i <= 20; ++i)
+            pic.fill_rect(cx + static_cast<float>(i) * 8.0f, y + 4.0f, cx + static_cast<float>(i + 1) * 8.0f, y + 22.0f,
+                          heat_color(static_cast<float>(i) / 20.0f));
+        cx += 21.0f * 8.0f + 8.0f;
+        font_.draw(pic, cx, y + 1.0f, "most  (dots: each capture)", 17.0f, text_color, false);
+    }
+
     engine::Scene& scene_;
     float ppm_;
     Font font_, bold_;
     std::vector<Panel> panels_;
+    std::vector<Vec3> heat_;
+    std::string heat_title_;
+    std::vector<HeatGrid> heat_grids_;
+    float heat_max_ = 0.0f;
 };
 
 }  // namespace
@@ -722,6 +811,22 @@ int render_house_map(engine::Engine& engine, const std::string& png_path, std::s
 
 int render_house_map(engine::Engine& engine, const std::string& png_path, std::string* error) {
     return render_house_map(engine, png_path, error, HouseMapOptions{});
+}
+
+int render_capture_map(const std::string& content_dir, const std::string& png_path, const HouseMapOptions& options,
+                       std::string* error) {
+    engine::EngineConfig config;
+    config.headless = true;
+    config.content_dir = content_dir;
+    config.echo_log = false;
+    engine::Engine engine(config);
+    std::string why;
+    if (!engine.open_screen_now("mang", &why)) {
+        if (error) *error = why;
+        return 2;
+    }
+    engine.run_frame(1.0 / 60.0);
+    return render_house_map(engine, png_path, error, options);
 }
 
 }  // namespace tools

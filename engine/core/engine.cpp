@@ -117,6 +117,7 @@ bool Engine::load_into_new_scene(const std::string& screen_name, const std::stri
 }
 
 void Engine::run_frame(double delta) {
+    if (on_frame_start) on_frame_start(delta);
     time.begin_frame(delta);
     input.begin_frame(delta);
     ui.covered = ads.is_showing();

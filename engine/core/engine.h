@@ -106,6 +106,8 @@ public:
 
     // Called after every frame (trace output of the scenario runner, the window's render).
     std::function<void()> on_frame_end;
+    // Called as a frame begins, with its time step (a recorder of the run).
+    std::function<void(double delta)> on_frame_start;
     // Called after a screen has been loaded and its objects created.
     std::function<void(Scene&)> on_screen_loaded;
 

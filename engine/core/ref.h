@@ -28,6 +28,8 @@ class ObjectTable {
 public:
     ObjectId add(Object* object);
     void remove(ObjectId id);
+    // Objects alive now, in every scene.
+    std::size_t live() const { return slots_.size() - 1 - free_.size(); }
     Object* find(ObjectId id) const {
         if (id.index >= slots_.size()) return nullptr;
         const Slot& s = slots_[id.index];

@@ -30,8 +30,12 @@ Vec2 Input::movement_keys() const {
     return glm::length(v) > 1.0f ? glm::normalize(v) : v;
 }
 
-void Input::push_mouse_motion(Vec2 delta) { pending_motion_ += delta; }
+void Input::push_mouse_motion(Vec2 delta) {
+    if (on_push) on_push({.kind = PushedInput::Kind::mouse_motion, .motion = delta});
+    pending_motion_ += delta;
+}
 void Input::push_gamepad_axis(GamepadAxis axis, float value) {
+    if (on_push) on_push({.kind = PushedInput::Kind::gamepad_axis, .axis = axis, .value = value});
     pending_axes_.push_back({axis, std::clamp(value, -1.0f, 1.0f)});
 }
 
@@ -51,8 +55,14 @@ void Input::push_release_all() {
         push_gamepad_axis(a, 0.0f);
 }
 
-void Input::push_key(std::string_view key, bool down) { pending_keys_.push_back({std::string(key), down}); }
-void Input::push_pointer(PointerEvent event) { pending_pointers_.push_back(event); }
+void Input::push_key(std::string_view key, bool down) {
+    if (on_push) on_push({.kind = PushedInput::Kind::key, .key = std::string(key), .down = down});
+    pending_keys_.push_back({std::string(key), down});
+}
+void Input::push_pointer(PointerEvent event) {
+    if (on_push) on_push({.kind = PushedInput::Kind::pointer, .pointer = event});
+    pending_pointers_.push_back(event);
+}
 void Input::push_mouse_move(Vec2 position) { push_pointer({PointerEvent::Kind::move, -1, position}); }
 
 void Input::begin_frame(double frame_time) {

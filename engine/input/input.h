@@ -17,6 +17,7 @@
 //   n+1     (held)           true          false             false
 //   n+2     key up           false         false             true
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,18 @@ struct PointerEvent {
     enum class Kind { down, move, up } kind = Kind::down;
     int pointer_id = -1;
     Vec2 position{0.0f};
+};
+
+// One push of a device, as a recorder hears it (push_release_all and push_mouse_move are heard
+// as the pushes they make).
+struct PushedInput {
+    enum class Kind { key, pointer, mouse_motion, gamepad_axis } kind = Kind::key;
+    std::string key;          // key
+    bool down = false;        // key
+    PointerEvent pointer;     // pointer
+    Vec2 motion{0.0f};        // mouse_motion
+    GamepadAxis axis = GamepadAxis::left_x;  // gamepad_axis
+    float value = 0.0f;       // gamepad_axis
 };
 
 class Input {
@@ -82,6 +95,8 @@ public:
     // Releases everything held (fingers, the mouse button, keys) and centres the sticks: for a
     // device that is about to lose the window (focus lost), which cannot report them later.
     void push_release_all();
+    // Hears every push, in order, as it is made (a recorder of the run).
+    std::function<void(const PushedInput&)> on_push;
 
     // The frame's input step: applies pushed events and hands the pointer events of this
     // frame to `pointer_events` for the user interface. `frame_time` (seconds) paces the

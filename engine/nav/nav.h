@@ -134,6 +134,9 @@ public:
     bool find_path(Vec3 from, Vec3 to, std::vector<Vec3>& corners);
     // The nearest mesh point within a box of the given half extents around `p`.
     bool nearest_point(Vec3 p, Vec3& out, float horizontal_radius, float vertical_half_extent);
+    // The point nearest `target` (straight-line distance) among the parts of the mesh that a
+    // walk from the mesh point nearest `from` reaches. False when `from` is not near the mesh.
+    bool nearest_reachable_point(Vec3 from, Vec3 target, Vec3& out);
     // Every polygon of the mesh, its corners in order (for map drawings).
     void for_each_polygon(const std::function<void(const Vec3* verts, int count)>& visit) const;
 

@@ -119,6 +119,7 @@ struct NavWorld::Impl {
     dtQueryFilter filter;
     std::vector<dtPolyRef> path = std::vector<dtPolyRef>(max_path_polys);
     std::vector<float> straight = std::vector<float>(max_path_polys * 3);
+    std::vector<dtPolyRef> reached;  // nearest_reachable_point's search, reused
 
     // The nearest mesh point within the box. Detour picks its candidates by their bounds, so
     // the point it finds may lie outside the box; that counts as none.
@@ -556,6 +557,34 @@ bool NavWorld::nearest_point(Vec3 p, Vec3& out, float horizontal_radius, float v
     if (!impl_->query) return false;
     dtPolyRef ref = 0;
     return impl_->nearest_in_box(p, horizontal_radius, vertical_half_extent, ref, out);
+}
+
+bool NavWorld::nearest_reachable_point(Vec3 from, Vec3 target, Vec3& out) {
+    if (!impl_->query) return false;
+    dtPolyRef start = 0;
+    Vec3 a;
+    if (!impl_->snap(from, start, a)) return false;
+    // A search with no distance limit visits every polygon joined to the start, so the
+    // closest point of each is a candidate; the node pool holds the whole mesh.
+    std::vector<dtPolyRef>& reached = impl_->reached;
+    reached.resize(static_cast<std::size_t>(std::max(polygon_count(), 1)));
+    int count = 0;
+    dtStatus status = impl_->query->findPolysAroundCircle(start, &a.x, FLT_MAX / 4.0f, &impl_->filter, reached.data(),
+                                                          nullptr, nullptr, &count, static_cast<int>(reached.size()));
+    if (dtStatusFailed(status) || count == 0) return false;
+    float best = FLT_MAX;
+    for (int i = 0; i < count; ++i) {
+        float on_poly[3];
+        if (dtStatusFailed(impl_->query->closestPointOnPoly(reached[static_cast<std::size_t>(i)], &target.x, on_poly,
+                                                            nullptr)))
+            continue;
+        const float d = glm::distance(to_vec(on_poly), target);
+        if (d < best) {
+            best = d;
+            out = to_vec(on_poly);
+        }
+    }
+    return best < FLT_MAX;
 }
 
 void NavWorld::for_each_polygon(const std::function<void(const Vec3* verts, int count)>& visit) const {

@@ -39,7 +39,8 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithWhatIsWrong) {
         {{"--fps", "60.0"}, "--fps: \"60.0\" is not a whole number"},
         {{"--seed", "7 "}, "--seed: \"7 \" is not a whole number"},
         {{"--screenshot", "a.png", "--at", "1e9"}, "--at: \"1e9\" is not a number of seconds from 0 to a year"},
-        {{"--autoplay", "--nights", "2147483647"}, "--nights: \"2147483647\" is not a whole number of nights from 1"},
+        {{"--nights", "2147483647"}, "--nights: \"2147483647\" is not a whole number of games from 1 to 10000"},
+        {{"--soak", "20000"}, "--soak: \"20000\" is not a whole number of nights from 1 to 10000"},
         {{"--platform", "ios"}, "--platform: \"ios\" is not a platform; write linux or android"},
         {{"--headless", "--headless"}, "--headless is given twice"},
         {{"--fps", "30", "--fps=40"}, "--fps is given twice"},
@@ -47,8 +48,19 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithWhatIsWrong) {
         {{"--seconds", "1", "--frames", "2"}, "--seconds and --frames both set the run length; give one"},
         {{"--script", "a.scn", "--frames", "2"}, "--script runs as long as its scenario"},
         {{"--script", "a.scn", "--autoplay"}, "--script and --autoplay both drive the game"},
-        {{"--nights", "2"}, "--nights counts the nights of --autoplay; add --autoplay"},
-        {{"--autoplay", "--nights", "0"}, "--nights: \"0\" is not a whole number of nights"},
+        {{"--nights", "0"}, "--nights: \"0\" is not a whole number of games"},
+        {{"--nights", "2", "--script", "a.scn"}, "--script and --autoplay both drive the game"},
+        {{"--nights", "2", "--trace", "-"}, "--nights plays whole games from the start"},
+        {{"--nights", "2", "--seconds", "5"}, "--nights plays whole games; --seconds is for a single run"},
+        {{"--report", "r.json"}, "--report belongs to --nights N"},
+        {{"--autoplay", "--capture-map", "c.png"}, "--capture-map belongs to --nights N"},
+        {{"--jobs", "4"}, "--jobs belongs to --nights N"},
+        {{"--nights", "2", "--jobs", "0"}, "--jobs: \"0\" is not a whole number of worker processes"},
+        {{"--difficulty", "hard"}, "--difficulty is the built-in player's; add --autoplay"},
+        {{"--autoplay", "--difficulty", "brutal"}, "--difficulty: \"brutal\" is not a difficulty"},
+        {{"--soak", "10", "--nights", "2"}, "--soak plays nights of its own"},
+        {{"--record", "run.scn", "--headless"}, "--record writes a run in the window as a scenario"},
+        {{"--record", "run.scn", "--script", "a.scn"}, "--record writes a run in the window as a scenario"},
         {{"--screenshot", "a.png"}, "--screenshot needs --at S"},
         {{"--at", "3"}, "--at needs --screenshot FILE"},
         {{"--screenshot", "a.png", "--at", "1", "--script", "a.scn"}, "--script takes its pictures with its screenshot"},
@@ -90,7 +102,6 @@ TEST(CommandLine, ReadsEveryOptionIntoOptions) {
     EXPECT_EQ(o.prefs_path, "p.json");
     EXPECT_EQ(o.screen, "mang");
     EXPECT_TRUE(o.is_headless());  // implied by --script
-    EXPECT_EQ(app::unavailable_option(o), "");
 
     r = parse({"--headless", "--seconds", "2.5"});
     ASSERT_TRUE(r.ok()) << r.error;
@@ -135,20 +146,39 @@ TEST(CommandLine, ReadsEveryOptionIntoOptions) {
     EXPECT_TRUE(r.options.stats);
 }
 
-TEST(CommandLine, OptionsOfLaterWorkAreAcceptedThenReportedUnavailable) {
+TEST(CommandLine, TheBuiltInPlayersOptions) {
+    app::CommandLine r = parse({"--nights", "600", "--difficulty", "hard", "--seed", "7", "--report", "b.json",
+                                "--capture-map", "c.png", "--jobs", "4"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.nights, 600);
+    EXPECT_EQ(r.options.difficulty, 3);
+    EXPECT_EQ(r.options.report, "b.json");
+    EXPECT_EQ(r.options.capture_map, "c.png");
+    EXPECT_EQ(r.options.jobs, 4);
+    EXPECT_TRUE(r.options.is_headless());
+    for (const auto& [word, difficulty] : {std::pair{"easy", 1}, {"1", 1}, {"medium", 2}, {"3", 3}}) {
+        r = parse({"--autoplay", "--difficulty", word});
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.options.difficulty, difficulty) << word;
+    }
+    r = parse({"--soak", "50", "--seed", "3"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.soak, 50);
+}
+
+TEST(CommandLine, WhatRunsWithoutAWindow) {
     struct Case {
         std::vector<std::string> args;
         bool headless;
-        const char* option;
     };
-    for (const Case& c :
-         {Case{{"--map", "house.png"}, true, ""}, Case{{"--autoplay", "--nights", "3"}, true, "--autoplay"},
-          Case{{"--screenshot", "a.png", "--at", "2"}, true, ""}}) {
-        SCOPED_TRACE(c.option);
+    for (const Case& c : {Case{{}, false}, Case{{"--map", "house.png"}, true}, Case{{"--nights", "3"}, true},
+                          Case{{"--autoplay"}, false}, Case{{"--autoplay", "--headless"}, true},
+                          Case{{"--soak", "5"}, true},
+                          Case{{"--screenshot", "a.png", "--at", "2"}, true}}) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         app::CommandLine r = parse(c.args);
         ASSERT_TRUE(r.ok()) << r.error;
         EXPECT_EQ(r.options.is_headless(), c.headless);
-        EXPECT_EQ(app::unavailable_option(r.options), c.option);
     }
 }
 
@@ -159,7 +189,8 @@ TEST(CommandLine, HelpListsEveryOption) {
     const std::string help = app::help_text();
     for (const char* option : {"--headless", "--screen NAME", "--seed N", "--prefs FILE", "--fps N", "--seconds S",
                                "--frames N", "--script FILE", "--trace FILE|-", "--platform NAME", "--autoplay",
-                               "--nights N", "--screenshot FILE", "--at S", "--map FILE.png", "--window WxH",
+                               "--nights N", "--difficulty D", "--report FILE.json", "--capture-map FILE.png", "--jobs N",
+                               "--soak N", "--screenshot FILE", "--at S", "--map FILE.png", "--window WxH",
                                "--fullscreen", "--no-vsync", "--stats", "--record-audio FILE.wav",
                                "--render-clip NAME FILE.wav", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;

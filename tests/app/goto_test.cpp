@@ -45,8 +45,9 @@ public:
 };
 
 // A 20 by 20 floor with a wall across it from x = -4 to 4 at z = 3, the player at the origin
-// facing `yaw` with the rig of the game screen, a chest above the floor behind the wall, and a
-// platform at 3 m that no way leads up to.
+// facing `yaw` with the rig of the game screen, a chest above the floor behind the wall, a
+// platform at 3 m that no way leads up to, and a closed pen of low walls round (-6, -6), whose
+// floor is an island of the mesh.
 std::string floor_scene(float x_sensitivity, float yaw) {
     return R"({"objects": [
       {"name": "NavMesh", "components": [
@@ -57,6 +58,11 @@ std::string floor_scene(float x_sensitivity, float yaw) {
       {"name": "Platform", "position": [7, 2.95, -7], "components": [
         {"type": "BoxCollider", "size": [3, 0.1, 3], "walkable": true}]},
       {"name": "chest", "position": [1, 1, 6]},
+      {"name": "Pen", "children": [
+        {"name": "PenSouth", "position": [-6, 0.5, -7.5], "components": [{"type": "BoxCollider", "size": [3.3, 1, 0.3]}]},
+        {"name": "PenNorth", "position": [-6, 0.5, -4.5], "components": [{"type": "BoxCollider", "size": [3.3, 1, 0.3]}]},
+        {"name": "PenWest", "position": [-7.5, 0.5, -6], "components": [{"type": "BoxCollider", "size": [0.3, 1, 3.3]}]},
+        {"name": "PenEast", "position": [-4.5, 0.5, -6], "components": [{"type": "BoxCollider", "size": [0.3, 1, 3.3]}]}]},
       {"name": "gate", "components": [{"type": "goto_gate"}]},
       {"name": "Player", "tag": "Player", "position": [0, 0.8, 0], "rotation": [0, )" +
            std::to_string(yaw) + R"(, 0],
@@ -211,7 +217,7 @@ TEST_F(Goto, TargetsThatCannotBeWalkedToFailAtOnce) {
     for (const Case& c : {
              Case{"goto 0 0 40", "goto.scn:1: goto 0 0 40: no navigation mesh near (0, 0, 40)"},
              Case{"goto nosuch", "goto.scn:1: goto nosuch: no object named \"nosuch\" on screen fixture"},
-             Case{"goto 7 3 -7", "goto.scn:1: goto 7 3 -7: no path on the navigation mesh from (0, 0.8"},
+             Case{"goto 7 3 -7", "goto.scn:1: goto 7 3 -7: the mesh point nearest (7, 3, -7), (7, 3"},
          }) {
         SCOPED_TRACE(c.line);
         open();
@@ -221,6 +227,25 @@ TEST_F(Goto, TargetsThatCannotBeWalkedToFailAtOnce) {
         EXPECT_EQ(r.message.rfind(c.message, 0), 0u) << r.message;
         EXPECT_EQ(engine.time.frame(), before);
     }
+    // The platform's message goes on to the nearest point that can be reached: the floor under
+    // it, a level below.
+    open();
+    app::RunResult r = play("goto 7 3 -7");
+    EXPECT_NE(r.message.find("cannot be reached from (0, 0.8"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("and the nearest point that can, (7, 0"), std::string::npos) << r.message;
+}
+
+TEST_F(Goto, AGoalOnAnIslandGivesWayToTheNearestPointThePlayerCanReach) {
+    // Inside the pen the mesh is cut off from the floor round it: the walk ends outside its
+    // wall, on the side nearest the target (the pen's inner half-width 1.35, the wall 0.3, the
+    // mesh 0.4 off it: about 2.05 from the centre).
+    open();
+    app::RunResult r = play("frames 2\ngoto -6 0 -6.5 20\n");
+    ASSERT_EQ(r.status, 0) << r.message;
+    Vec3 p = player();
+    EXPECT_GT(flat_distance(p, {-6, 0, -6.5}), 1.4f);
+    EXPECT_LT(flat_distance(p, {-6, 0, -6.5}), 2.9f);
+    EXPECT_TRUE(p.x > -4.4f || p.z < -7.6f) << "outside the pen on its east or south side: " << p.x << ", " << p.z;
 }
 
 }  // namespace

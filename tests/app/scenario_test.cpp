@@ -69,6 +69,11 @@ TEST(ScenarioParse, BadLinesAreRefusedWithFileAndLine) {
              Case{"ad video load\n", "t.scn:1: ad: \"video\" is not one of the choices"},
              Case{"goto voti 0\n", "t.scn:1: goto: the timeout must be more than 0 seconds"},
              Case{"platform ios\n", "t.scn:1: platform: \"ios\" is not one of the choices; write linux or android"},
+             Case{"step 1.5\n", "t.scn:1: step: a frame lasts from 0 to 1 second, not 1.5"},
+             Case{"step -0.01\n", "t.scn:1: step: a frame lasts from 0 to 1 second"},
+             Case{"mouse click 3 4\n", "t.scn:1: mouse: \"click\" is not one of the choices; write down or move or up"},
+             Case{"motion 3\n", "t.scn:1: wrong number of words; write: motion DX DY"},
+             Case{"pad trigger 1\n", "t.scn:1: pad: \"trigger\" is not one of the choices"},
          }) {
         SCOPED_TRACE(c.text);
         app::ParsedScenario p = app::parse_scenario(c.text, "t.scn");
@@ -203,6 +208,25 @@ protected:
 
     std::ostringstream trace;
 };
+
+TEST_F(ScenarioRun, ARecordingsInputAndStepsReachTheEngineAsTheDevicesPushedThem) {
+    // step runs one frame of its own length; mouse, motion and pad push what the mouse, the
+    // locked mouse and the gamepad pushed, for the frame after.
+    const double before = engine.time.now();
+    const std::int64_t frame = engine.time.frame();
+    app::RunResult r = play("mouse down 100.5 200.25\nmotion 3 -4\npad left_x 0.5\nstep 0.0213\n");
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(engine.time.frame(), frame + 1);
+    EXPECT_NEAR(engine.time.now() - before, 0.0213, 1e-12);
+    EXPECT_TRUE(engine.input.is_mouse_held());
+    EXPECT_EQ(engine.input.mouse_position(), engine::Vec2(100.5f, 200.25f));
+    EXPECT_EQ(engine.input.look_motion(), engine::Vec2(3.0f, -4.0f));
+    EXPECT_EQ(engine.input.gamepad_axis(engine::GamepadAxis::left_x), 0.5f);
+    r = play("mouse up 100.5 200.25\nstep 0\n");
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_FALSE(engine.input.is_mouse_held());
+    EXPECT_EQ(engine.input.look_motion(), engine::Vec2(0.0f));
+}
 
 TEST_F(ScenarioRun, PressClicksAtTheNextFramesInputStep) {
     app::RunResult r = play(

@@ -8,6 +8,7 @@ set(NH_SCENARIOS
   player_walks_and_looks
   goto_on_floor
   goto_other_floor
+  goto_island
   place_turns_player
   rusty_box_exit_view
   # the chain of screens
@@ -119,3 +120,17 @@ add_test(NAME program.default_seed_is_one
          COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nighthouse> -DDIR=${CMAKE_BINARY_DIR}/default_seed_test
                  -P ${CMAKE_SOURCE_DIR}/tests/app/default_seed.cmake
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+
+# The built-in player: a short run of --nights writes its balance report; the short soak (the full
+# one, 1,000 nights, is bench/soak.sh).
+add_test(NAME program.nights_report
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nighthouse> -DREPORT=${CMAKE_BINARY_DIR}/nights_report.json
+                 -P ${CMAKE_SOURCE_DIR}/tests/bot/nights_report.cmake
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+# Under the sanitizers (a debug build, many times slower) the soak is a short one.
+if(NH_SANITIZE)
+  set(nh_soak_nights 6)
+else()
+  set(nh_soak_nights 50)
+endif()
+add_test(NAME program.soak COMMAND $<TARGET_FILE:nighthouse> --soak ${nh_soak_nights} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

@@ -1,0 +1,78 @@
+#include "bot/bot.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/object.h"
+
+namespace bot {
+
+namespace {
+
+constexpr int tap_finger = 8;
+// A player reads a screen before pressing on it, and presses again if nothing happened.
+constexpr double read_time = 0.6;
+constexpr double press_again = 2.0;
+
+}  // namespace
+
+const char* difficulty_name(int difficulty) {
+    switch (difficulty) {
+        case 1:
+            return "easy";
+        case 2:
+            return "medium";
+        case 3:
+            return "hard";
+    }
+    return "?";
+}
+
+int difficulty_named(const std::string& word) {
+    for (int d = 1; d <= 3; ++d)
+        if (word == difficulty_name(d) || word == std::to_string(d)) return d;
+    return 0;
+}
+
+void Bot::before_frame(engine::Engine& engine) {
+    engine::Scene* scene = engine.scene();
+    if (!scene || scene->objects().empty()) return;
+    if (!marker_) on_screen(engine);
+    if (screen_ == "mang")
+        night_.before_frame(engine);
+    else
+        pass_screen(engine);
+}
+
+void Bot::after_frame(engine::Engine& engine) {
+    if (screen_ == "mang" && marker_) night_.after_frame(engine);
+}
+
+void Bot::let_go(engine::Engine& engine) {
+    if (screen_ == "mang" && marker_) night_.let_go(engine);
+}
+
+void Bot::on_screen(engine::Engine& engine) {
+    marker_ = engine.scene()->objects().front().get();
+    screen_ = engine.screen();
+    screen_at_ = engine.time.now();
+    pressed_at_ = -1e9;
+    // A victory, or a new choice of difficulty, begins a new game: the padlock and the stick
+    // are back in place.
+    if (screen_ == "voitnud" || screen_ == "difficultyscene") memory_ = {};
+    if (screen_ == "mang") night_.begin(engine, memory_);
+}
+
+void Bot::pass_screen(engine::Engine& engine) {
+    const double now = engine.time.now();
+    if (now - screen_at_ < read_time || now - pressed_at_ < press_again || engine.ads.is_showing()) return;
+    const char* button = nullptr;
+    if (screen_ == "avascene") button = "mangu";
+    if (screen_ == "opetustseen") button = "lahedmangu";
+    if (screen_ == "difficultyscene") button = difficulty_name(difficulty_);
+    if (screen_ == "settings") button = "tagasi";
+    // The day screen offers a last night for a rewarded advert: watch it.
+    if (screen_ == "surnud" && button_shown(engine, "bagaClick")) button = "bagaClick";
+    if (!button || !press_button(engine, button, tap_finger)) return;
+    pressed_at_ = now;
+}
+
+}  // namespace bot

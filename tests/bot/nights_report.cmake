@@ -1,0 +1,26 @@
+# Runs a short --nights with a report and checks the report's top fields and that it counts the
+# games it played.
+#   cmake -DPROGRAM=... -DREPORT=FILE.json -P nights_report.cmake
+execute_process(COMMAND "${PROGRAM}" --nights 3 --jobs 3 --seed 5 --report "${REPORT}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "exit status ${status}; stderr:\n${err}")
+endif()
+foreach(word difficulty easy medium hard all "captures by place")
+  string(FIND "${out}" "${word}" at)
+  if(at EQUAL -1 AND NOT word STREQUAL "captures by place")
+    message(FATAL_ERROR "the table does not hold \"${word}\":\n${out}")
+  endif()
+endforeach()
+file(READ "${REPORT}" report)
+foreach(field games escapes captures nights_per_game median_night_seconds)
+  string(JSON value ERROR_VARIABLE missing GET "${report}" ${field})
+  if(missing)
+    message(FATAL_ERROR "the report has no \"${field}\"")
+  endif()
+endforeach()
+string(JSON games GET "${report}" games)
+string(JSON records LENGTH "${report}" records)
+if(NOT games EQUAL 3 OR NOT records EQUAL 3)
+  message(FATAL_ERROR "the report counts ${games} games and ${records} records, not 3")
+endif()

@@ -1,0 +1,1 @@
+list(APPEND TEST_SOURCES tests/bot/bot_test.cpp)
