@@ -19,6 +19,10 @@ if(NH_WINDOW)
   add_executable(bench_canvas bench/canvas_bench.cpp)
   target_link_libraries(bench_canvas PRIVATE game benchmark::benchmark)
   nh_warnings(bench_canvas)
+  # The renderer's frames of the house.
+  add_executable(bench_render bench/render_bench.cpp)
+  target_link_libraries(bench_render PRIVATE app benchmark::benchmark)
+  nh_warnings(bench_render)
 endif()
 # A night played by the built-in player.
 add_executable(bench_night bench/night_bench.cpp)

@@ -74,7 +74,9 @@ void register_state_components(ComponentRegistry& r) {
         .field("color", &Light::color)
         .field("intensity", &Light::intensity)
         .field("range", &Light::range)
-        .field("spot_angle", &Light::spot_angle);
+        .field("spot_angle", &Light::spot_angle)
+        .field("spot_softness", &Light::spot_softness)
+        .field("shadows", &Light::shadows);
 
     ComponentType& mesh = r.add<MeshRenderer>("MeshRenderer");
     add_kind_field(mesh, "shape", "box, sphere, capsule, cylinder or quad", &MeshRenderer::shape,

@@ -62,6 +62,10 @@ private:
 
 struct SceneSettings {
     Vec3 ambient{0.5f, 0.5f, 0.5f};        // ambient sky colour, 0..1
+    // Distance fog: what lies d metres away keeps exp(-(density d)^2) of its own colour and
+    // takes the rest from the fog colour, which is also the colour behind everything.
+    Vec3 fog_color{0.0f, 0.0f, 0.0f};      // 0..1
+    float fog_density = 0.0f;              // per metre; 0: no fog
 };
 
 class Scene {

@@ -65,6 +65,10 @@ public:
     // takes it through the same path as a real finger. x and y are fractions of the window.
     enum class Touch { down, move, up };
     virtual void send_touch(Touch kind, int finger, float x, float y) = 0;
+    // Waits until everything drawn so far is done (for measuring what a frame costs).
+    virtual void finish() = 0;
+    // What draws: the GL version and renderer, e.g. "4.5 (Core Profile) Mesa 22.3.6, llvmpipe ...".
+    virtual std::string description() const = 0;
 
     virtual DisplayStats stats() const = 0;
     virtual void toggle_fullscreen() = 0;

@@ -59,7 +59,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);       // the renderer draws depth in its own buffer
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);      // the renderer draws straight into the window
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
         flags |= o.visible ? SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE : SDL_WINDOW_HIDDEN;
         if (o.visible && o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -135,13 +135,17 @@ public:
 
     bool capture(const Engine& engine, int width, int height, std::vector<std::uint8_t>& rgba,
                  std::string& error) override {
-        // A framebuffer of the picture's size, made for this picture only.
+        // A framebuffer of the picture's size with its depth, made for this picture only.
         gl::Framebuffer framebuffer = gl::make_framebuffer();
         gl::Texture texture = gl::make_texture();
+        gl::Renderbuffer depth = gl::make_renderbuffer();
         glBindTexture(GL_TEXTURE_2D, texture.id());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth.id());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.id());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.id(), 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth.id());
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             error = "screenshot: cannot make a frame of " + std::to_string(width) + "x" + std::to_string(height);
             return false;
@@ -160,6 +164,14 @@ public:
             std::memcpy(&rgba[static_cast<std::size_t>(y) * row], &pixels[static_cast<std::size_t>(height - 1 - y) * row],
                         row);
         return true;
+    }
+
+    void finish() override { glFinish(); }
+
+    std::string description() const override {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        return std::string(version ? version : "?") + ", " + (renderer ? renderer : "?");
     }
 
     void send_touch(Touch kind, int finger, float x, float y) override {

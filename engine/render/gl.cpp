@@ -119,9 +119,12 @@ void State::sync() {
         else
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     }
-    cull_ == Cull::back ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+    cull_ == Cull::none ? glDisable(GL_CULL_FACE) : glEnable(GL_CULL_FACE);
+    glCullFace(cull_ == Cull::front ? GL_FRONT : GL_BACK);
     glUseProgram(program_);
     glBindVertexArray(vertex_array_);
+    depth_offset_ ? glEnable(GL_POLYGON_OFFSET_FILL) : glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
 }
 
 void State::depth_test(bool on) {
@@ -159,8 +162,13 @@ void State::blend(Blend mode) {
 void State::cull(Cull mode) {
     sync();
     if (cull_ == mode) return;
+    if (mode == Cull::none) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        if (cull_ == Cull::none) glEnable(GL_CULL_FACE);
+        glCullFace(mode == Cull::front ? GL_FRONT : GL_BACK);
+    }
     cull_ = mode;
-    mode == Cull::back ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
     ++changes;
 }
 
@@ -177,6 +185,14 @@ void State::bind_vertex_array(GLuint id) {
     if (vertex_array_ == id) return;
     vertex_array_ = id;
     glBindVertexArray(id);
+    ++changes;
+}
+
+void State::depth_offset(bool on) {
+    sync();
+    if (depth_offset_ == on) return;
+    depth_offset_ = on;
+    on ? glEnable(GL_POLYGON_OFFSET_FILL) : glDisable(GL_POLYGON_OFFSET_FILL);
     ++changes;
 }
 

@@ -75,7 +75,7 @@ GLint uniform(const Program& program, const char* name);
 class State {
 public:
     enum class Blend { none, alpha, additive };
-    enum class Cull { none, back };
+    enum class Cull { none, back, front };
 
     void depth_test(bool on);
     void depth_write(bool on);
@@ -83,6 +83,8 @@ public:
     void cull(Cull mode);
     void use(const Program& program);
     void bind_vertex_array(GLuint id);
+    // Pushes depth away by the surface's slope, against a shadow map's self-shadowing.
+    void depth_offset(bool on);
 
     // Forgets what it knows, after something outside it changed the state (a new context).
     void invalidate() { known_ = false; }
@@ -98,6 +100,7 @@ private:
     Cull cull_ = Cull::none;
     GLuint program_ = 0;
     GLuint vertex_array_ = 0;
+    bool depth_offset_ = false;
 };
 
 }  // namespace engine::gl

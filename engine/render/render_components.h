@@ -21,6 +21,8 @@ public:
     float intensity = 1.0f;
     float range = 10.0f;                   // metres
     float spot_angle = 30.0f;              // degrees, the full width of a spot's cone; along the object's forward
+    float spot_softness = 0.2f;            // the outer fraction of the cone's half angle over which it fades out
+    bool shadows = false;                  // a spot that casts shadows (the renderer gives one light a shadow map)
 };
 
 class MeshRenderer : public Component {

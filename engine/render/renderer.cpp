@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/engine.h"
-#include "engine/core/object.h"
 #include "engine/core/scene.h"
 #include "engine/render/canvas_renderer.h"
 #include "engine/render/render_list.h"
@@ -18,27 +17,54 @@ namespace engine {
 
 namespace {
 
-constexpr std::array<MeshRenderer::Shape, 5> all_shapes = {MeshRenderer::Shape::box, MeshRenderer::Shape::sphere,
-                                                           MeshRenderer::Shape::capsule, MeshRenderer::Shape::cylinder,
-                                                           MeshRenderer::Shape::quad};
+struct KindSource {
+    MeshRenderer::Shape shape;
+    bool coarse;
+};
+constexpr std::array<KindSource, mesh_kind_count> kind_sources = {{
+    {MeshRenderer::Shape::box, false},
+    {MeshRenderer::Shape::sphere, false},
+    {MeshRenderer::Shape::sphere, true},
+    {MeshRenderer::Shape::capsule, false},
+    {MeshRenderer::Shape::capsule, true},
+    {MeshRenderer::Shape::cylinder, false},
+    {MeshRenderer::Shape::cylinder, true},
+    {MeshRenderer::Shape::quad, false},
+}};
 
-Vec3 srgb_to_linear(Vec3 c) {
-    auto one = [](float v) {
-        v = std::clamp(v, 0.0f, 1.0f);
-        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-    };
-    return {one(c.x), one(c.y), one(c.z)};
+void* offset(std::size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+// Points the instance attributes of the bound vertex array at the frame's buffer from
+// instance `first` on: the world matrix in four columns, the colour and the emission.
+void point_instances(GLuint buffer, std::size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const std::size_t base = first * sizeof(DrawInstance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                              offset(base + offsetof(DrawInstance, model) + c * sizeof(Vec4)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance), offset(base + offsetof(DrawInstance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                          offset(base + offsetof(DrawInstance, emission)));
 }
 
-// The world matrix of an object: translation, rotation and scale through its parents.
-glm::mat4 world_matrix(const Object& o) {
-    glm::mat4 m = glm::mat4_cast(o.rotation());
-    const Vec3 s = o.lossy_scale();
-    m[0] *= s.x;
-    m[1] *= s.y;
-    m[2] *= s.z;
-    m[3] = Vec4(o.position(), 1.0f);
-    return m;
+// The exact sRGB curve, for the one colour the CPU encodes (the clear colour).
+float srgb_channel(float c) {
+    c = std::clamp(c, 0.0f, 1.0f);
+    return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+// A light's fields in the order and form the mesh shader reads them: the position with one
+// over the range squared; the colour; the forward with the cone's scale; its bias (a point
+// light: scale 0, bias 1, full all round); the reach box.
+void pack_light(const FrameLight& l, Vec4* out) {
+    const bool spot = l.color_type.w > 0.5f;
+    const float scale = spot ? 1.0f / std::max(l.cone.x - l.direction_cos.w, 1e-4f) : 0.0f;
+    out[0] = Vec4(Vec3(l.position_range), 1.0f / (l.position_range.w * l.position_range.w));
+    out[1] = Vec4(Vec3(l.color_type), 0.0f);
+    out[2] = Vec4(Vec3(l.direction_cos), scale);
+    out[3] = Vec4(spot ? -l.direction_cos.w * scale : 1.0f, 0.0f, 0.0f, 0.0f);
+    out[4] = l.reach_min;
+    out[5] = l.reach_max;
 }
 
 }  // namespace
@@ -47,188 +73,201 @@ Renderer::Renderer() : canvas_(std::make_unique<CanvasRenderer>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::init(std::string& error) {
-    mesh_program_ = gl::compile_program("mesh", shaders::mesh_vertex, shaders::mesh_fragment, error);
-    if (!mesh_program_) return false;
-    resolve_program_ = gl::compile_program("resolve", shaders::fullscreen_vertex, shaders::resolve_fragment, error);
-    if (!resolve_program_) return false;
+    for (int shadow = 0; shadow < 2; ++shadow)
+        for (int n = 0; n < light_variants; ++n)
+            if (!make_mesh_program(mesh_programs_[static_cast<std::size_t>(shadow)][static_cast<std::size_t>(n)], n,
+                                   shadow == 1, error))
+                return false;
+    depth_program_ = gl::compile_program("depth", shaders::depth_vertex, shaders::depth_fragment, error);
+    if (!depth_program_) return false;
+    glow_program_ = gl::compile_program("glow", shaders::glow_vertex, shaders::glow_fragment, error);
+    if (!glow_program_) return false;
+    at_.depth_view_proj = gl::uniform(depth_program_, "u_view_proj");
+    at_.glow_view_proj = gl::uniform(glow_program_, "u_view_proj");
+    at_.glow_eye = gl::uniform(glow_program_, "u_eye");
+    at_.glow_fog = gl::uniform(glow_program_, "u_fog");
 
-    at_.view_proj = gl::uniform(mesh_program_, "u_view_proj");
-    at_.ambient = gl::uniform(mesh_program_, "u_ambient");
-    at_.eye = gl::uniform(mesh_program_, "u_eye");
-    at_.light_count = gl::uniform(mesh_program_, "u_light_count");
-    at_.light_position_range = gl::uniform(mesh_program_, "u_light_position_range");
-    at_.light_color_type = gl::uniform(mesh_program_, "u_light_color_type");
-    at_.light_direction_cos = gl::uniform(mesh_program_, "u_light_direction_cos");
-    at_.light_cone = gl::uniform(mesh_program_, "u_light_cone");
-    at_.resolve_source = gl::uniform(resolve_program_, "u_source");
-
-    for (std::size_t i = 0; i < all_shapes.size(); ++i) {
-        const MeshData mesh = make_shape_mesh(all_shapes[i]);
-        ShapeBatch& b = batches_[i];
-        b.vertex_array = gl::make_vertex_array();
-        b.vertices = gl::make_buffer();
-        b.indices = gl::make_buffer();
-        b.instances = gl::make_buffer();
-        b.index_count = static_cast<GLsizei>(mesh.indices.size());
-        state_.bind_vertex_array(b.vertex_array.id());
-        glBindBuffer(GL_ARRAY_BUFFER, b.vertices.id());
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                     mesh.vertices.data(), GL_STATIC_DRAW);
+    instances_ = gl::make_buffer();
+    capacity_ = 256;
+    glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(DrawInstance)), nullptr, GL_STREAM_DRAW);
+    for (std::size_t k = 0; k < meshes_.size(); ++k) {
+        const MeshData data = make_shape_mesh(kind_sources[k].shape, kind_sources[k].coarse);
+        KindMesh& m = meshes_[k];
+        m.vertices = gl::make_buffer();
+        m.indices = gl::make_buffer();
+        m.index_count = static_cast<GLsizei>(data.indices.size());
+        m.vertex_array = gl::make_vertex_array();
+        state_.bind_vertex_array(m.vertex_array.id());
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertices.id());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offset(offsetof(MeshVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices.id());
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-        // Per instance: the world matrix in four columns, the colour and the emission.
-        glBindBuffer(GL_ARRAY_BUFFER, b.instances.id());
-        b.capacity = 64;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.capacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
-        for (GLuint c = 0; c < 4; ++c) {
-            glEnableVertexAttribArray(3 + c);
-            glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(offsetof(Instance, model) + c * sizeof(Vec4)));
-            glVertexAttribDivisor(3 + c, 1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offset(offsetof(MeshVertex, normal)));
+        for (GLuint a = 3; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
         }
-        glEnableVertexAttribArray(7);
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(offsetof(Instance, color)));
-        glVertexAttribDivisor(7, 1);
-        glEnableVertexAttribArray(8);
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(offsetof(Instance, emission)));
-        glVertexAttribDivisor(8, 1);
-        b.opaque.reserve(256);
-        b.transparent.reserve(16);
+        point_instances(instances_.id(), 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices.id());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
     }
     state_.bind_vertex_array(0);
-    empty_vertex_array_ = gl::make_vertex_array();
-    colour_framebuffer_ = gl::make_framebuffer();
-    colour_texture_ = gl::make_texture();
-    depth_buffer_ = gl::make_renderbuffer();
+
+    // The shadow map: depth compared in the lookup, filtered (four samples per tap), and lit
+    // outside its square.
+    shadow_framebuffer_ = gl::make_framebuffer();
+    shadow_map_ = gl::make_texture();
+    glBindTexture(GL_TEXTURE_2D, shadow_map_.id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_map_size, shadow_map_size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float far_depth[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far_depth);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_.id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map_.id(), 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        error = "render: the driver cannot draw into a depth texture for the shadow map";
+        return false;
+    }
     // Meshes are wound counter-clockwise on the raw coordinates; the view's mirror (the engine's
     // forward is +z, GL's is -z) turns them clockwise on screen.
     glFrontFace(GL_CW);
     return canvas_->init(error);
 }
 
-void Renderer::ensure_colour_buffer(int width, int height) {
-    if (width == colour_width_ && height == colour_height_) return;
-    colour_width_ = width;
-    colour_height_ = height;
-    glBindTexture(GL_TEXTURE_2D, colour_texture_.id());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_buffer_.id());
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, colour_framebuffer_.id());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_texture_.id(), 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_buffer_.id());
+bool Renderer::make_mesh_program(MeshProgram& p, int lights, bool shadow_light, std::string& error) {
+    // The variant's defines go after the #version line of each stage.
+    const std::string defines =
+        "#define LIGHTS " + std::to_string(lights) + "\n#define SHADOW_LIGHT " + (shadow_light ? "1" : "0") + "\n";
+    std::string vertex = shaders::mesh_vertex, fragment = shaders::mesh_fragment;
+    vertex.insert(vertex.find('\n') + 1, defines);
+    fragment.insert(fragment.find('\n') + 1, defines);
+    const std::string name =
+        "mesh with " + std::to_string(lights) + " lights" + (shadow_light ? " and the shadow light" : "");
+    p.program = gl::compile_program(name.c_str(), vertex.c_str(), fragment.c_str(), error);
+    if (!p.program) return false;
+    p.view_proj = gl::uniform(p.program, "u_view_proj");
+    p.eye = gl::uniform(p.program, "u_eye");
+    p.fog = gl::uniform(p.program, "u_fog");
+    p.ambient = gl::uniform(p.program, "u_ambient");
+    p.lights = gl::uniform(p.program, "u_lights");
+    p.shadow = gl::uniform(p.program, "u_shadow");
+    p.shadow_matrix = gl::uniform(p.program, "u_shadow_matrix");
+    p.shadow_map = gl::uniform(p.program, "u_shadow_map");
+    return true;
 }
 
 void Renderer::render_frame(const Engine& engine, GLuint framebuffer, int width, int height) {
     stats_ = {};
     state_.changes = 0;
-    view_.has_camera = false;
+    frame_uniforms_set_ = {};
     const Scene* scene = engine.scene();
     const RenderList* list = scene ? scene->find_module<RenderList>() : nullptr;
-    if (list) collect(*scene, *list, static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+    if (list)
+        frame_.build(*scene, *list, static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+    else
+        frame_.clear();
+    send();
+    if (frame_.view.has_camera) shadow_pass();
 
-    ensure_colour_buffer(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, colour_framebuffer_.id());
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     state_.depth_write(true);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    const Vec3& fog = frame_.fog_color;
+    glClearColor(srgb_channel(fog.x), srgb_channel(fog.y), srgb_channel(fog.z), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    if (view_.has_camera) {
-        shadow_pass();
+    if (frame_.view.has_camera) {
         opaque_pass();
         emissive_and_transparent_pass();
     }
-    resolve_pass(framebuffer, width, height);
     canvas_pass(engine, framebuffer, width, height);
     stats_.state_changes = state_.changes;
+    stats_.lights = frame_.light_count + (frame_.shadow.on ? 1 : 0);
 }
 
-void Renderer::collect(const Scene& scene, const RenderList& list, float aspect) {
-    for (ShapeBatch& b : batches_) {
-        b.opaque.clear();
-        b.transparent.clear();
-    }
-    lights_.count = 0;
-    const Camera* camera = list.main_camera();
-    if (!camera) return;
-    const Object& eye = camera->object();
-    view_.eye = eye.position();
-    view_.forward = eye.forward();
-    // The engine's camera looks along +z with y up; GL's looks along -z: mirror z.
-    glm::mat4 camera_world = glm::mat4_cast(eye.rotation());
-    camera_world[3] = Vec4(view_.eye, 1.0f);
-    const glm::mat4 view = glm::scale(glm::mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(camera_world);
-    const glm::mat4 projection =
-        glm::perspective(glm::radians(camera->fov_degrees), aspect, camera->near_clip, camera->far_clip);
-    view_.view_proj = projection * view;
-    view_.has_camera = true;
-    ambient_ = srgb_to_linear(scene.settings.ambient);
-
-    for (MeshRenderer* m : list.meshes) {
-        if (!m->is_active_and_enabled()) continue;
-        ShapeBatch& b = batches_[static_cast<std::size_t>(m->shape)];
-        (m->color.a < 1.0f ? b.transparent : b.opaque)
-            .push_back({world_matrix(m->object()), m->color, Vec4(m->emission, 0.0f)});
-    }
-
-    for (Light* l : list.lights) {
-        if (!l->is_active_and_enabled() || lights_.count == max_lights) continue;
-        const Object& o = l->object();
-        const auto i = static_cast<std::size_t>(lights_.count++);
-        const float half = glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f);
-        lights_.position_range[i] = Vec4(o.position(), std::max(l->range, 0.01f));
-        lights_.color_type[i] = Vec4(srgb_to_linear(l->color) * l->intensity, l->type == Light::Type::spot ? 1.0f : 0.0f);
-        lights_.direction_cos[i] = Vec4(o.forward(), std::cos(half));
-        lights_.cone[i] = Vec4(std::cos(half * 0.8f), 0.0f, 0.0f, 0.0f);
-    }
-}
-
-void Renderer::shadow_pass() {}
-
-void Renderer::set_lights() {
-    glUniformMatrix4fv(at_.view_proj, 1, GL_FALSE, glm::value_ptr(view_.view_proj));
-    glUniform3fv(at_.ambient, 1, glm::value_ptr(ambient_));
-    glUniform3fv(at_.eye, 1, glm::value_ptr(view_.eye));
-    glUniform1i(at_.light_count, lights_.count);
-    if (lights_.count == 0) return;
-    glUniform4fv(at_.light_position_range, lights_.count, glm::value_ptr(lights_.position_range[0]));
-    glUniform4fv(at_.light_color_type, lights_.count, glm::value_ptr(lights_.color_type[0]));
-    glUniform4fv(at_.light_direction_cos, lights_.count, glm::value_ptr(lights_.direction_cos[0]));
-    glUniform4fv(at_.light_cone, lights_.count, glm::value_ptr(lights_.cone[0]));
-}
-
-void Renderer::draw_batch(ShapeBatch& b, const std::vector<Instance>& instances) {
-    if (instances.empty()) return;
-    state_.bind_vertex_array(b.vertex_array.id());
-    glBindBuffer(GL_ARRAY_BUFFER, b.instances.id());
-    if (instances.size() > b.capacity) {
+void Renderer::send() {
+    const std::size_t count = frame_.instances.size();
+    if (count == 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instances_.id());
+    if (count > capacity_) {
         // Grows rarely: to the next power of two over what this frame needs.
-        while (b.capacity < instances.size()) b.capacity *= 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.capacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+        while (capacity_ < count) capacity_ *= 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(DrawInstance)), nullptr,
+                     GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
-                    instances.data());
-    glDrawElementsInstanced(GL_TRIANGLES, b.index_count, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(instances.size()));
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(DrawInstance)), frame_.instances.data());
+}
+
+void Renderer::draw_run(const FrameBuilder::Run& run, const MeshProgram* program) {
+    const KindMesh& m = meshes_[static_cast<std::size_t>(run.kind)];
+    if (program && run.light_count > 0) {
+        std::array<Vec4, 6 * FrameBuilder::lights_per_instance> lights{};
+        for (int i = 0; i < run.light_count; ++i)
+            pack_light(frame_.lights[run.lights[static_cast<std::size_t>(i)]], &lights[static_cast<std::size_t>(6 * i)]);
+        glUniform4fv(program->lights, 6 * run.light_count, glm::value_ptr(lights[0]));
+    }
+    state_.bind_vertex_array(m.vertex_array.id());
+    point_instances(instances_.id(), static_cast<std::size_t>(run.first));
+    glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, run.count);
     ++stats_.draw_calls;
-    stats_.triangles += b.index_count / 3 * static_cast<int>(instances.size());
+    stats_.triangles += m.index_count / 3 * run.count;
+}
+
+void Renderer::shadow_pass() {
+    if (!frame_.shadow.on) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_framebuffer_.id());
+    glViewport(0, 0, shadow_map_size, shadow_map_size);
+    state_.depth_test(true);
+    state_.depth_write(true);
+    state_.depth_offset(true);
+    state_.blend(gl::State::Blend::none);
+    state_.cull(gl::State::Cull::back);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    state_.use(depth_program_);
+    glUniformMatrix4fv(at_.depth_view_proj, 1, GL_FALSE, glm::value_ptr(frame_.shadow.view_proj));
+    for (const FrameBuilder::Run& run : frame_.opaque)
+        if (run.shadow_light) draw_run(run, nullptr);
+    state_.depth_offset(false);
+}
+
+const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run& run) {
+    const auto n = static_cast<std::size_t>(run.light_count);
+    const std::size_t shadow = run.shadow_light ? 1 : 0;
+    const MeshProgram& p = mesh_programs_[shadow][n];
+    state_.use(p.program);
+    if (frame_uniforms_set_[shadow][n]) return p;
+    frame_uniforms_set_[shadow][n] = true;
+    glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(frame_.view.view_proj));
+    glUniform3fv(p.eye, 1, glm::value_ptr(frame_.view.eye));
+    glUniform4f(p.fog, frame_.fog_color.x, frame_.fog_color.y, frame_.fog_color.z, frame_.fog_density);
+    glUniform3fv(p.ambient, 1, glm::value_ptr(frame_.ambient));
+    const ShadowView& s = frame_.shadow;
+    if (!run.shadow_light) return p;
+    std::array<Vec4, 6> light{};
+    pack_light(s.light, light.data());
+    glUniform4fv(p.shadow, 4, glm::value_ptr(light[0]));
+    // From clip space to the map's [0, 1] square and depth.
+    glm::mat4 to_map(0.5f);
+    to_map[3] = Vec4(0.5f, 0.5f, 0.5f, 1.0f);
+    const glm::mat4 shadow_matrix = to_map * s.view_proj;
+    glUniformMatrix4fv(p.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadow_map_.id());
+    glUniform1i(p.shadow_map, 0);
+    return p;
 }
 
 void Renderer::opaque_pass() {
@@ -236,35 +275,35 @@ void Renderer::opaque_pass() {
     state_.depth_write(true);
     state_.blend(gl::State::Blend::none);
     state_.cull(gl::State::Cull::back);
-    state_.use(mesh_program_);
-    set_lights();
-    for (ShapeBatch& b : batches_) draw_batch(b, b.opaque);
+    for (const FrameBuilder::Run& run : frame_.opaque) {
+        draw_run(run, &use_mesh_program(run));
+        stats_.instances += run.count;
+    }
 }
 
 void Renderer::emissive_and_transparent_pass() {
     state_.depth_test(true);
     state_.depth_write(false);
+    if (!frame_.glow.empty()) {
+        // The far faces of each volume, so that an eye inside one still sees it.
+        state_.blend(gl::State::Blend::additive);
+        state_.cull(gl::State::Cull::front);
+        state_.use(glow_program_);
+        glUniformMatrix4fv(at_.glow_view_proj, 1, GL_FALSE, glm::value_ptr(frame_.view.view_proj));
+        glUniform3fv(at_.glow_eye, 1, glm::value_ptr(frame_.view.eye));
+        glUniform4f(at_.glow_fog, frame_.fog_color.x, frame_.fog_color.y, frame_.fog_color.z, frame_.fog_density);
+        for (const FrameBuilder::Run& run : frame_.glow) {
+            draw_run(run, nullptr);
+            stats_.instances += run.count;
+        }
+    }
+    if (frame_.blended.empty()) return;
     state_.blend(gl::State::Blend::alpha);
     state_.cull(gl::State::Cull::none);
-    state_.use(mesh_program_);
-    for (ShapeBatch& b : batches_) draw_batch(b, b.transparent);
-}
-
-void Renderer::resolve_pass(GLuint framebuffer, int width, int height) {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, width, height);
-    state_.depth_test(false);
-    state_.depth_write(false);
-    state_.blend(gl::State::Blend::none);
-    state_.cull(gl::State::Cull::none);
-    state_.use(resolve_program_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, colour_texture_.id());
-    glUniform1i(at_.resolve_source, 0);
-    state_.bind_vertex_array(empty_vertex_array_.id());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.draw_calls;
-    ++stats_.triangles;
+    for (const FrameBuilder::Run& run : frame_.blended) {
+        draw_run(run, &use_mesh_program(run));
+        stats_.instances += run.count;
+    }
 }
 
 void Renderer::canvas_pass(const Engine& engine, GLuint framebuffer, int width, int height) {

@@ -2,37 +2,41 @@
 // The forward renderer: draws the current screen of an engine into a framebuffer.
 //
 // A frame, in order (render_frame reads as the list):
+//   build           the frame's instances, lights and views, on the CPU (FrameBuilder)
+//   send            every instance of the frame up in one buffer
 //   shadow map      the depth of the scene seen from the light that casts shadows
-//   opaque          every opaque mesh, instanced per shape, lit in linear colour
-//   emissive and transparent   glowing and see-through meshes, back to front
-//   resolve         the linear colour buffer to the target in sRGB
+//   opaque          every opaque mesh, one instanced draw per run of one kind and one set of
+//                   lights, lit in linear colour with the distance fog, written as sRGB
+//   emissive and transparent   glowing volumes added, then see-through meshes and sprites
+//                   blended back to front
 //   canvas          the user interface and the program's overlays, in sRGB over the result
-// The canvas comes after the resolve because its colours are authored as they appear on
-// screen; blending them in sRGB is what their authors saw.
+// The target is an ordinary 8-bit framebuffer: the shaders encode sRGB themselves, which on a
+// software rasteriser costs far less than an sRGB buffer and a copy of it (see shaders.cpp).
+// See-through things blend with the encoded colour, as the canvas does.
 //
-// Needs a current GL 3.3 core context for its whole life (the Display owns both). Nothing is
-// allocated per frame: the draw lists and GL buffers are reused and only grow.
+// Needs a current GL 3.3 core context for its whole life (the Display owns both), and a
+// target with a depth buffer. Nothing is allocated per frame: the lists and the GL buffer are
+// reused and only grow.
 
 #include <array>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/core/math.h"
+#include "engine/render/frame_builder.h"
 #include "engine/render/gl.h"
-#include "engine/render/render_components.h"
 
 namespace engine {
 
 class Engine;
-class Scene;
 class CanvasRenderer;
-class RenderList;
 
 struct RenderStats {
     int draw_calls = 0;
     int triangles = 0;
     int state_changes = 0;
+    int instances = 0;                     // meshes and sprites drawn
+    int lights = 0;                        // in the frame's table, and the shadow light
 };
 
 class Renderer {
@@ -47,75 +51,59 @@ public:
     bool init(std::string& error);
 
     // Draws the engine's current screen and overlay into `framebuffer` (0: the window) of
-    // width x height pixels.
+    // width x height pixels, which must have a depth buffer.
     void render_frame(const Engine& engine, GLuint framebuffer, int width, int height);
 
     const RenderStats& stats() const { return stats_; }     // of the last frame
     CanvasRenderer& canvas() { return *canvas_; }
 
-    static constexpr int max_lights = 16;
+    static constexpr int shadow_map_size = 512;
 
 private:
-    struct Instance {
-        glm::mat4 model;
-        Vec4 color;
-        Vec4 emission;
-    };
-    struct ShapeBatch {
-        gl::VertexArray vertex_array;
+    // One mesh kind: its unit mesh, and the vertex array that reads it with the instances.
+    struct KindMesh {
         gl::Buffer vertices;
         gl::Buffer indices;
-        gl::Buffer instances;
         GLsizei index_count = 0;
-        std::size_t capacity = 0;              // instances the buffer holds
-        std::vector<Instance> opaque;          // this frame's, reused
-        std::vector<Instance> transparent;     // colour alpha below 1
+        gl::VertexArray vertex_array;
     };
-    struct View {
-        glm::mat4 view_proj{1.0f};
-        Vec3 eye{0.0f};
-        Vec3 forward{0.0f, 0.0f, 1.0f};
-        bool has_camera = false;
+    // The mesh shader for one number of lights, without or with the shadow light.
+    struct MeshProgram {
+        gl::Program program;
+        GLint view_proj, eye, fog, ambient, lights, shadow, shadow_matrix, shadow_map;
     };
+    static constexpr int light_variants = FrameBuilder::lights_per_instance + 1;
 
-    void collect(const Scene& scene, const RenderList& list, float aspect);
+    void send();
     void shadow_pass();
     void opaque_pass();
     void emissive_and_transparent_pass();
-    void resolve_pass(GLuint framebuffer, int width, int height);
     void canvas_pass(const Engine& engine, GLuint framebuffer, int width, int height);
 
-    void ensure_colour_buffer(int width, int height);
-    void draw_batch(ShapeBatch& batch, const std::vector<Instance>& instances);
-    void set_lights();
+    bool make_mesh_program(MeshProgram& p, int lights, bool shadow_light, std::string& error);
+    // Uses the mesh program of a run and sets the frame's uniforms the first time it is used
+    // in the frame.
+    const MeshProgram& use_mesh_program(const FrameBuilder::Run& run);
+    // Draws one run: its lights into the program, its instances from the frame's buffer.
+    void draw_run(const FrameBuilder::Run& run, const MeshProgram* program);
 
-    std::array<ShapeBatch, 5> batches_;
-    gl::Program mesh_program_;
-    gl::Program resolve_program_;
-    gl::VertexArray empty_vertex_array_;       // the resolve's full-screen triangle needs none
-    gl::Framebuffer colour_framebuffer_;
-    gl::Texture colour_texture_;
-    gl::Renderbuffer depth_buffer_;
-    int colour_width_ = 0, colour_height_ = 0;
+    FrameBuilder frame_;
+    std::array<KindMesh, mesh_kind_count> meshes_;
+    std::array<std::array<MeshProgram, light_variants>, 2> mesh_programs_;   // [shadow light][lights]
+    std::array<std::array<bool, light_variants>, 2> frame_uniforms_set_{};
+    gl::Program depth_program_;
+    gl::Program glow_program_;
+    gl::Buffer instances_;
+    std::size_t capacity_ = 0;             // instances the buffer holds
+    gl::Framebuffer shadow_framebuffer_;
+    gl::Texture shadow_map_;
     gl::State state_;
     std::unique_ptr<CanvasRenderer> canvas_;
-
-    struct LightUniforms {
-        std::array<Vec4, max_lights> position_range;
-        std::array<Vec4, max_lights> color_type;
-        std::array<Vec4, max_lights> direction_cos;
-        std::array<Vec4, max_lights> cone;         // x: cos of the soft edge's inner angle
-        int count = 0;
-    };
-    LightUniforms lights_;
-    Vec3 ambient_{0.0f};
-    View view_;
     RenderStats stats_;
 
     struct Locations {
-        GLint view_proj, ambient, eye, light_count, light_position_range, light_color_type, light_direction_cos,
-            light_cone;
-        GLint resolve_source;
+        GLint depth_view_proj;
+        GLint glow_view_proj, glow_eye, glow_fog;
     };
     Locations at_{};
 };

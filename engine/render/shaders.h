@@ -5,7 +5,9 @@ namespace engine::shaders {
 
 extern const char* const mesh_vertex;
 extern const char* const mesh_fragment;
-extern const char* const fullscreen_vertex;
-extern const char* const resolve_fragment;
+extern const char* const depth_vertex;
+extern const char* const depth_fragment;
+extern const char* const glow_vertex;
+extern const char* const glow_fragment;
 
 }  // namespace engine::shaders

@@ -81,24 +81,24 @@ void add_disc(MeshData& m, float y, float radius, bool up, int segments) {
     }
 }
 
-MeshData sphere() {
-    return revolve(32, 16, [](float t) {
+MeshData sphere(int segments) {
+    return revolve(segments, segments / 2, [](float t) {
         const float phi = pi * (t - 0.5f);    // -90 .. 90 degrees of latitude
         return glm::vec4(0.5f * std::cos(phi), 0.5f * std::sin(phi), std::cos(phi), std::sin(phi));
     });
 }
 
-MeshData cylinder() {
-    MeshData m = revolve(32, 1, [](float t) { return glm::vec4(0.5f, -1.0f + 2.0f * t, 1.0f, 0.0f); });
-    add_disc(m, 1.0f, 0.5f, true, 32);
-    add_disc(m, -1.0f, 0.5f, false, 32);
+MeshData cylinder(int segments) {
+    MeshData m = revolve(segments, 1, [](float t) { return glm::vec4(0.5f, -1.0f + 2.0f * t, 1.0f, 0.0f); });
+    add_disc(m, 1.0f, 0.5f, true, segments);
+    add_disc(m, -1.0f, 0.5f, false, segments);
     return m;
 }
 
-MeshData capsule() {
+MeshData capsule(int segments) {
     // Two hemispheres of radius 0.5 whose centres stand at y = -0.5 and 0.5, joined by the side.
-    constexpr int cap_rings = 8;
-    return revolve(32, 2 * cap_rings + 1, [](float t) {
+    const int cap_rings = segments / 4;
+    return revolve(segments, 2 * cap_rings + 1, [cap_rings](float t) {
         const float ring = t * static_cast<float>(2 * cap_rings + 1);
         if (ring <= cap_rings) {
             const float phi = -0.5f * pi + 0.5f * pi * ring / cap_rings;
@@ -117,12 +117,13 @@ MeshData quad() {
 
 }  // namespace
 
-MeshData make_shape_mesh(MeshRenderer::Shape shape) {
+MeshData make_shape_mesh(MeshRenderer::Shape shape, bool coarse) {
+    const int segments = coarse ? 10 : 24;
     switch (shape) {
         case MeshRenderer::Shape::box: return box();
-        case MeshRenderer::Shape::sphere: return sphere();
-        case MeshRenderer::Shape::capsule: return capsule();
-        case MeshRenderer::Shape::cylinder: return cylinder();
+        case MeshRenderer::Shape::sphere: return sphere(segments);
+        case MeshRenderer::Shape::capsule: return capsule(segments);
+        case MeshRenderer::Shape::cylinder: return cylinder(segments);
         case MeshRenderer::Shape::quad: return quad();
     }
     return box();

@@ -25,6 +25,7 @@ struct MeshData {
     std::vector<std::uint32_t> indices;
 };
 
-MeshData make_shape_mesh(MeshRenderer::Shape shape);
+// `coarse` gives the round shapes fewer segments (10 instead of 24 round), for the far ones.
+MeshData make_shape_mesh(MeshRenderer::Shape shape, bool coarse = false);
 
 }  // namespace engine

@@ -218,14 +218,21 @@ LoadResult load_scene(Scene& scene, const std::string& text, const std::string& 
                     throw SceneError{"scene \"" + file_label + "\", settings: expected an object, found " +
                                      detail::describe(*it)};
                 for (auto s = it->begin(); s != it->end(); ++s) {
-                    if (s.key() == "ambient") {
-                        try {
-                            scene.settings.ambient = detail::json_vector<3>(s.value(), "a list of 3 numbers");
-                        } catch (SceneError& e) {
-                            throw SceneError{"scene \"" + file_label + "\", settings, \"ambient\": " + e.message};
+                    const std::string& key = s.key();
+                    if (key != "ambient" && key != "fog_color" && key != "fog_density")
+                        throw SceneError{"scene \"" + file_label + "\", settings: unknown key \"" + key +
+                                         "\"; expected ambient, fog_color or fog_density"};
+                    try {
+                        if (key == "fog_density") {
+                            if (!s.value().is_number() || s.value().get<float>() < 0.0f)
+                                throw SceneError{"expected a number of 0 or more"};
+                            scene.settings.fog_density = s.value().get<float>();
+                        } else {
+                            (key == "ambient" ? scene.settings.ambient : scene.settings.fog_color) =
+                                detail::json_vector<3>(s.value(), "a list of 3 numbers");
                         }
-                    } else {
-                        throw SceneError{"scene \"" + file_label + "\", settings: unknown key \"" + s.key() + "\""};
+                    } catch (SceneError& e) {
+                        throw SceneError{"scene \"" + file_label + "\", settings, \"" + key + "\": " + e.message};
                     }
                 }
                 continue;

@@ -1,6 +1,7 @@
 #include "game/house/house_registry.h"
 
 #include "engine/scene/registry.h"
+#include "game/house/BearMotion.h"
 #include "game/house/enemychase.h"
 #include "game/house/flickering.h"
 #include "game/house/keldrikood.h"
@@ -21,6 +22,7 @@ void register_house_scripts(engine::ComponentRegistry& r) {
     r.add<treiler>("treiler");
     r.add<flickering>("flickering");
     r.add<pealiigub>("pealiigub");
+    r.add<BearMotion>("BearMotion");
 }
 
 }  // namespace game

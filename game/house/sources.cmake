@@ -1,4 +1,5 @@
 list(APPEND GAME_SOURCES
+  game/house/BearMotion.cpp
   game/house/enemychase.cpp
   game/house/flickering.cpp
   game/house/house_registry.cpp

@@ -60,7 +60,7 @@ function(nh_exit_status name status message)
   list(JOIN ARGN "|" args)
   add_test(NAME program.${name}
            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:nighthouse> "-DARGS=${args}" -DSTATUS=${status}
-                   "-DMESSAGE=${message}" -P ${CMAKE_SOURCE_DIR}/tests/app/exit_status.cmake
+                   "-DMESSAGE=${message}" "-DABSENT=${NH_ABSENT}" -P ${CMAKE_SOURCE_DIR}/tests/app/exit_status.cmake
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 endfunction()
 nh_exit_status(failed_expectation 1 "tests/app/fixtures/failing.scn:4: expect screen mang: the screen is intro"
@@ -98,7 +98,15 @@ if(NH_WINDOW)
   add_test(NAME scenario.screenshot_menu
            COMMAND $<TARGET_FILE:nighthouse> --script tests/scenarios/screenshot_menu.scn
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  # Bad picture options: exit status 2 naming the option, and no picture written.
+  set(NH_ABSENT ${CMAKE_BINARY_DIR}/bad_picture.png)
+  nh_exit_status(screenshot_window_zero 2 "nighthouse: --window: \"0x0\" is not a size"
+                 --screen mang --window 0x0 --screenshot ${NH_ABSENT} --at 1)
+  nh_exit_status(screenshot_at_negative 2 "nighthouse: --at: \"-1\" is not a number of seconds"
+                 --screen mang --screenshot ${NH_ABSENT} --at -1)
+  unset(NH_ABSENT)
   set_tests_properties(program.screenshot_written program.screenshot_missing_folder scenario.screenshot_menu
+                       program.screenshot_window_zero program.screenshot_at_negative
                        PROPERTIES LABELS window ENVIRONMENT SDL_VIDEODRIVER=offscreen)
 endif()
 

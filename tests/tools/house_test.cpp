@@ -24,6 +24,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/ui.h"
+#include "game/state/shared_state.h"
 #include "support/engine_fixture.h"
 #include "tools/house_map.h"
 
@@ -170,6 +171,16 @@ TEST_F(HouseLevel, HasTheObjectsTheRulesNameWithTheirParts) {
     auto* wave = find("lopuslehvitab")->get_component<engine::Animator>();
     wave->set_bool("seisab", true);
     EXPECT_TRUE(wave->get_bool("seisab"));
+
+    // Its looks are meshes only: the colliders under it are its box and its three triggers.
+    std::vector<engine::Collider*> colliders;
+    karu.get_components_in_children(colliders);
+    std::set<std::string> holders;
+    for (const engine::Collider* c : colliders) holders.insert(c->object().name());
+    EXPECT_EQ(holders, (std::set<std::string>{"karu", "Sphere.006", "karukoht", "karuvaade"}));
+    std::vector<engine::MeshRenderer*> meshes;
+    karu.get_components_in_children(meshes);
+    EXPECT_GT(meshes.size(), 20u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -251,6 +262,44 @@ TEST_F(HouseLevel, StandingPlayersKeepTheRulesPointsInTheirFloorsBands) {
     }
     // The stick lies across the door's opening, inside.
     EXPECT_NEAR(at("takistus").x, 4.89f, 1e-4f);
+}
+
+// Under a bed the rules hold the player's body at the bed's point; the eye then lies in no
+// mesh of the house (the near plane clear of every surface) with the bed's frame over it, and
+// comes back to its standing height when the player is out.
+
+TEST_F(HouseLevel, UnderEachBedTheEyeLooksOutFromBeneathTheFrame) {
+    struct Case {
+        float bed;
+        Vec3 held;  // where the rules hold the body
+        float floor;
+    };
+    const float standing = find("MainCamera")->local_position.y;
+    for (const Case& c : {Case{1, {10.8f, 5.2f, -17.9f}, main_floor}, Case{2, {8.043f, 7.75f, -22.061f}, upper_floor},
+                          Case{3, {8.043f, 7.75f, -18.81f}, upper_floor}}) {
+        SCOPED_TRACE(c.bed);
+        game::shared::ontrigger.kasvoodiall = c.bed;
+        frames(2);
+        ASSERT_LT(glm::length(at("Player") - c.held), 1e-3f);
+        const Vec3 eye = at("MainCamera");
+        EXPECT_GT(eye.y, c.floor + 0.1f);
+        float over = 1e9f;  // the lowest underside of a mesh straight above the eye
+        for (const auto& o : scene->objects()) {
+            const auto* mesh = o->get_component<engine::MeshRenderer>();
+            if (!mesh || !o->is_active()) continue;
+            const Vec3 local = o->inverse_transform_point(eye);   // the unit shape spans -0.5..0.5
+            const Vec3 margin = 0.05f / glm::max(o->lossy_scale(), Vec3(1e-4f));
+            const bool clear = glm::any(glm::greaterThan(glm::abs(local), Vec3(0.5f) + margin));
+            EXPECT_TRUE(clear) << "the eye is inside " << o->path();
+            if (std::abs(local.x) < 0.5f && std::abs(local.z) < 0.5f && local.y < -0.5f && mesh->shape ==
+                engine::MeshRenderer::Shape::box)
+                over = std::min(over, o->position().y - 0.5f * o->lossy_scale().y);
+        }
+        EXPECT_LT(over - eye.y, 0.3f) << "the bed's frame is over the eye";
+    }
+    game::shared::ontrigger.kasvoodiall = 0;
+    frames(1);
+    EXPECT_FLOAT_EQ(find("MainCamera")->local_position.y, standing);
 }
 
 // ---------------------------------------------------------------------------------------------

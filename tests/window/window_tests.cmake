@@ -1,6 +1,7 @@
 # Tests that draw: a second test program, run with SDL's offscreen driver (no desktop needed)
 # and labelled `window`. Mesa reports a small leak at unload, so leak checks stay off here.
-add_executable(window_tests tests/window/screens_drawn_test.cpp tests/window/replay_test.cpp)
+add_executable(window_tests tests/window/screens_drawn_test.cpp tests/window/render_test.cpp
+               tests/window/replay_test.cpp)
 target_link_libraries(window_tests PRIVATE app GTest::gtest GTest::gtest_main)
 target_include_directories(window_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 nh_warnings(window_tests)

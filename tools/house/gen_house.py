@@ -16,35 +16,51 @@ BEAR_OFFSET = 1.5
 SLAB = 0.2
 UPPER_CEIL = 10.2                   # bottom of the upper roof
 
-# colours
-C_CONCRETE = [0.42, 0.42, 0.40, 1]
-C_CONCRETE_W = [0.50, 0.49, 0.46, 1]
-C_WOOD_FLOOR = [0.45, 0.32, 0.20, 1]
-C_WALL = [0.78, 0.74, 0.64, 1]
-C_WALL_OUT = [0.55, 0.50, 0.45, 1]
-C_UPPER_WALL = [0.62, 0.68, 0.74, 1]
-C_ROOF = [0.30, 0.22, 0.20, 1]
-C_GRASS = [0.20, 0.32, 0.16, 1]
-C_STEP = [0.52, 0.38, 0.24, 1]
-C_RAIL = [0.35, 0.24, 0.15, 1]
-C_FURN = [0.50, 0.34, 0.20, 1]
-C_FURN_D = [0.32, 0.22, 0.14, 1]
-C_METAL = [0.45, 0.30, 0.20, 1]
-C_RUST = [0.48, 0.25, 0.12, 1]
-C_BED = [0.70, 0.70, 0.78, 1]
+# colours: a wooden house at night, lit by warm bulbs (linear mixes of what a painter would
+# call oak, walnut, beige wallpaper, concrete, falu red)
+C_CONCRETE = [0.40, 0.39, 0.37, 1]
+C_CONCRETE_W = [0.52, 0.50, 0.47, 1]
+C_WOOD_FLOOR = [0.48, 0.33, 0.19, 1]
+C_UPPER_FLOOR = [0.58, 0.44, 0.29, 1]
+C_WALL = [0.74, 0.66, 0.52, 1]
+C_WALL_OUT = [0.70, 0.62, 0.50, 1]
+C_UPPER_WALL = [0.60, 0.66, 0.70, 1]
+C_ROOF = [0.20, 0.18, 0.18, 1]
+C_CEILING = [0.86, 0.85, 0.81, 1]
+C_CEILING_B = [0.55, 0.54, 0.51, 1]
+C_CLADDING = [0.42, 0.11, 0.08, 1]
+C_TRIM = [0.86, 0.85, 0.80, 1]
+C_GLASS = [0.03, 0.05, 0.09, 1]
+E_GLASS = [0.012, 0.02, 0.05]
+C_GRASS = [0.16, 0.26, 0.12, 1]
+C_STEP = [0.44, 0.30, 0.18, 1]
+C_RAIL = [0.30, 0.20, 0.12, 1]
+C_FURN = [0.52, 0.36, 0.22, 1]
+C_FURN_D = [0.28, 0.19, 0.12, 1]
+C_METAL = [0.40, 0.42, 0.44, 1]
+C_RUST = [0.45, 0.20, 0.08, 1]
+C_RUST_D = [0.28, 0.12, 0.05, 1]
+C_BED = [0.36, 0.24, 0.15, 1]
+C_MATTRESS = [0.88, 0.86, 0.80, 1]
 C_RUG = [0.45, 0.12, 0.14, 1]
 C_RUG2 = [0.18, 0.28, 0.45, 1]
-C_KITCHEN = [0.85, 0.85, 0.82, 1]
-C_SOFA = [0.25, 0.32, 0.25, 1]
-C_DOOR = [0.40, 0.26, 0.14, 1]
+C_KITCHEN = [0.86, 0.84, 0.78, 1]
+C_WORKTOP = [0.22, 0.20, 0.19, 1]
+C_SOFA = [0.26, 0.34, 0.30, 1]
+C_DOOR = [0.36, 0.22, 0.12, 1]
+C_SHADE = [0.80, 0.72, 0.55, 1]
+C_BULB = [1.0, 0.95, 0.85, 1]
+E_BULB = [1.0, 0.8, 0.5]
 
 
 def r3(v):
     return [round(float(a), 4) for a in v]
 
 
-def box(name, x0, x1, y0, y1, z0, z1, color, walkable=False, collider=True, rotation=None):
-    """A leaf object: a box from (x0, y0, z0) to (x1, y1, z1), its size carried by its scale."""
+def box(name, x0, x1, y0, y1, z0, z1, color, walkable=False, collider=True, rotation=None, mesh=True,
+        emission=None):
+    """A leaf object: a box from (x0, y0, z0) to (x1, y1, z1), its size carried by its scale.
+    Without a mesh it is a collider only (a piece whose looks are drawn by others)."""
     o = {"name": name,
          "position": r3([(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2]),
          "scale": r3([x1 - x0, y1 - y0, z1 - z0])}
@@ -56,9 +72,18 @@ def box(name, x0, x1, y0, y1, z0, z1, color, walkable=False, collider=True, rota
         if walkable:
             c["walkable"] = True
         comps.append(c)
-    comps.append({"type": "MeshRenderer", "shape": "box", "color": color})
+    if mesh:
+        mr = {"type": "MeshRenderer", "shape": "box", "color": color}
+        if emission:
+            mr["emission"] = emission
+        comps.append(mr)
     o["components"] = comps
     return o
+
+
+def deco(name, x0, x1, y0, y1, z0, z1, color, emission=None, rotation=None):
+    """A box that is only seen: no collider, so nothing walks on it or bumps into it."""
+    return box(name, x0, x1, y0, y1, z0, z1, color, collider=False, emission=emission, rotation=rotation)
 
 
 def visual(name, pos, scale, color, shape="box", rotation=None, emission=None):
@@ -213,7 +238,7 @@ main += [
 ]
 # Bedroom 1: bed 1 against the living room wall, a wardrobe.
 main += [
-    box("bed1", 9.7, 11.95, M, M + 0.6, -18.8, -17.25, C_BED),
+    box("bed1", 9.7, 11.95, M, M + 0.6, -18.8, -17.25, C_BED, mesh=False),
     box("bed1_head", 11.95, 12.2, M, M + 1.1, -18.8, -17.25, C_FURN_D),
     box("wardrobe1", 4.75, 5.4, M, M + 2.0, -20.6, -19.0, C_FURN_D),
 ]
@@ -257,10 +282,10 @@ main += [
 
 upper = []
 upper += [
-    box("upper_floor_s", 4.45, 17.6, U - SLAB, U, -23.75, -15.15, C_WOOD_FLOOR, walkable=True),
-    box("upper_floor_w", 4.45, 6.8, U - SLAB, U, -15.15, -13.45, C_WOOD_FLOOR, walkable=True),
-    box("upper_floor_e", upper_stair_top, 17.6, U - SLAB, U, -15.15, -13.45, C_WOOD_FLOOR, walkable=True),
-    box("upper_floor_n", 6.8, upper_stair_top, U - SLAB, U, -13.75, -13.45, C_WOOD_FLOOR, walkable=True),
+    box("upper_floor_s", 4.45, 17.6, U - SLAB, U, -23.75, -15.15, C_UPPER_FLOOR, walkable=True),
+    box("upper_floor_w", 4.45, 6.8, U - SLAB, U, -15.15, -13.45, C_UPPER_FLOOR, walkable=True),
+    box("upper_floor_e", upper_stair_top, 17.6, U - SLAB, U, -15.15, -13.45, C_UPPER_FLOOR, walkable=True),
+    box("upper_floor_n", 6.8, upper_stair_top, U - SLAB, U, -13.75, -13.45, C_UPPER_FLOOR, walkable=True),
     box("roof_east", 17.6, 26.55, U - SLAB, U, -25.55, -13.45, C_ROOF),
     box("roof_south", 4.45, 17.6, U - SLAB, U, -25.55, -23.75, C_ROOF),
     box("roof_upper", 4.45, 17.6, UPPER_CEIL, UPPER_CEIL + 0.2, -23.75, -13.45, C_ROOF),
@@ -278,9 +303,9 @@ upper += [
     box("upper_rail_w", 6.7, 6.8, U, U + 1.0, -15.15, -13.75, C_RAIL),
 ]
 upper += [
-    box("bed2", 6.85, 9.15, U, U + 0.6, -22.85, -21.25, C_BED),
+    box("bed2", 6.85, 9.15, U, U + 0.6, -22.85, -21.25, C_BED, mesh=False),
     box("bed2_head", 6.75, 6.85, U, U + 1.1, -22.85, -21.25, C_FURN_D),
-    box("bed3", 6.85, 9.15, U, U + 0.6, -19.8, -18.2, C_BED),
+    box("bed3", 6.85, 9.15, U, U + 0.6, -19.8, -18.2, C_BED, mesh=False),
     box("bed3_head", 6.75, 6.85, U, U + 1.1, -19.8, -18.2, C_FURN_D),
     box("rug_bedroom2", 10.4, 11.9, U, 7.999, -23.6, -22.5, C_RUG, walkable=True),     # hammer spot 2
     box("wardrobe2", 11.3, 12.0, U, U + 2.0, -20.5, -18.6, C_FURN_D),
@@ -303,6 +328,193 @@ outside = [
     box("path", -24.0, 4.45, M, M + 0.01, -15.7, -14.3, [0.45, 0.42, 0.38, 1], collider=False),
     box("fence", -23.8, -23.6, M, M + 1.2, -23.0, -7.0, C_FURN_D),
 ]
+
+# --------------------------------------------------------------------------------------------
+# Looks: pieces that are only seen (no colliders, so the layout, the navigation mesh and every
+# rule stay as they are): ceilings, window panes, door casings, the beds' frames, lamp shades,
+# kitchen fittings, the red cladding outside and a few trees.
+
+decor = []
+
+
+def ceiling(name, x0, x1, z0, z1, y, color=C_CEILING):
+    """A plaster skin under a slab, so that a room's ceiling is not the floor above."""
+    return deco(name, x0, x1, y - 0.012, y, z0, z1, color)
+
+
+decor += [
+    ceiling("ceiling_basement_s", 14.75, 26.55, -25.55, -15.15, M - SLAB, C_CEILING_B),
+    ceiling("ceiling_basement_n", basement_stair_top, 26.55, -15.15, -13.45, M - SLAB, C_CEILING_B),
+    ceiling("ceiling_main_s", 4.45, 17.6, -23.75, -15.15, U - SLAB),
+    ceiling("ceiling_main_w", 4.45, 6.8, -15.15, -13.45, U - SLAB),
+    ceiling("ceiling_main_e", upper_stair_top, 17.6, -15.15, -13.45, U - SLAB),
+    ceiling("ceiling_main_east", 17.6, 26.55, -25.55, -13.45, U - SLAB),
+    ceiling("ceiling_main_south", 4.45, 17.6, -25.55, -23.75, U - SLAB),
+    ceiling("ceiling_upper", 4.45, 17.6, -23.75, -13.45, UPPER_CEIL),
+]
+
+
+def window(name, axis, fixed0, fixed1, a, b, y0, y1):
+    """A window in a solid wall: dark glass that shows the night (a faint glow of its own) through
+    the wall's thickness, in a white frame with a cross bar, proud of both faces."""
+    g, t = 0.03, 0.05             # the glass and the frame stand out of the wall by these
+    f = 0.06                      # frame width
+    out = []
+
+    def piece(n, ra, rb, ya, yb, proud, color, emission=None):
+        if axis == "x":
+            out.append(deco(f"{name}_{n}", ra, rb, ya, yb, fixed0 - proud, fixed1 + proud, color, emission))
+        else:
+            out.append(deco(f"{name}_{n}", fixed0 - proud, fixed1 + proud, ya, yb, ra, rb, color, emission))
+
+    piece("glass", a, b, y0, y1, g, C_GLASS, E_GLASS)
+    piece("frame_l", a - f, a, y0 - f, y1 + f, t, C_TRIM)
+    piece("frame_r", b, b + f, y0 - f, y1 + f, t, C_TRIM)
+    piece("frame_b", a, b, y0 - f, y0, t + 0.04, C_TRIM)
+    piece("frame_t", a, b, y1, y1 + f, t, C_TRIM)
+    piece("bar_v", (a + b) / 2 - 0.02, (a + b) / 2 + 0.02, y0, y1, g + 0.01, C_TRIM)
+    piece("bar_h", a, b, (y0 + y1) / 2 - 0.02, (y0 + y1) / 2 + 0.02, g + 0.01, C_TRIM)
+    return out
+
+
+W_LOW, W_HIGH = M + 0.9, M + 2.05
+UW_LOW, UW_HIGH = U + 0.85, U + 1.95
+for args in (
+        ("window_study", "z", 4.45, 4.75, -22.3, -21.2, W_LOW, W_HIGH),
+        ("window_bedroom1", "z", 4.45, 4.75, -18.8, -17.6, W_LOW, W_HIGH),
+        ("window_living", "x", -25.55, -25.25, 14.8, 16.4, W_LOW, W_HIGH),
+        ("window_kitchen_s", "x", -25.55, -25.25, 22.0, 23.4, M + 1.15, W_HIGH),
+        ("window_kitchen_e", "z", 26.25, 26.55, -22.55, -21.55, M + 1.0, W_HIGH),
+        ("window_dining", "z", 26.25, 26.55, -18.7, -17.3, M + 1.1, W_HIGH),
+        ("window_hall_1", "x", -13.75, -13.45, 11.0, 12.2, W_LOW, W_HIGH),
+        ("window_hall_2", "x", -13.75, -13.45, 21.0, 22.2, W_LOW, W_HIGH),
+        ("window_bedroom2", "x", -23.75, -23.6, 9.6, 10.8, UW_LOW, UW_HIGH),
+        ("window_playroom", "x", -23.75, -23.6, 13.8, 15.0, UW_LOW, UW_HIGH),
+        ("window_bath", "z", 4.45, 4.75, -21.4, -20.6, UW_LOW + 0.2, UW_HIGH),
+        ("window_upper_hall", "x", -13.75, -13.45, 13.0, 14.2, UW_LOW, UW_HIGH)):
+    decor += window(*args)
+
+
+def casings(prefix, axis, fixed0, fixed1, y0, lintel, openings, color=C_TRIM):
+    """Door casings round each opening of a wall: two jambs and a head, proud of both faces and
+    clear of the opening itself."""
+    out = []
+    w, p = 0.08, 0.02
+    for i, (a, b) in enumerate(openings, 1):
+        for n, (ra, rb, ya, yb) in (("l", (a - w, a, y0, lintel + w)), ("r", (b, b + w, y0, lintel + w)),
+                                   ("head", (a, b, lintel, lintel + w))):
+            if axis == "x":
+                out.append(deco(f"{prefix}_casing{i}_{n}", ra, rb, ya, yb, fixed0 - p, fixed1 + p, color))
+            else:
+                out.append(deco(f"{prefix}_casing{i}_{n}", fixed0 - p, fixed1 + p, ya, yb, ra, rb, color))
+    return out
+
+
+decor += casings("main_wall_west", "z", 4.45, 4.75, M, M + 2.05, [(-15.6, -14.4)])
+decor += casings("hall_wall", "x", -17.15, -17.0, M, M + 2.1, [(6.0, 7.4), (14.6, 16.0)])
+decor += casings("living_wall_west", "z", 12.2, 12.35, M, M + 2.1, [(-24.9, -23.6)])
+decor += casings("living_wall_east", "z", 19.45, 19.6, M, M + 2.1, [(-24.0, -22.6), (-20.6, -18.4)])
+decor += casings("kitchen_wall", "x", -21.3, -21.1, M, M + 2.1, [(23.2, 24.8)])
+decor += casings("upper_hall_wall", "x", -17.35, -17.2, U, U + 2.1, [(5.0, 6.3), (10.3, 11.6), (14.0, 15.3)])
+decor += casings("basement_partition", "x", -21.1, -20.9, B, B + 2.1, [(17.1, 18.4)], C_FURN_D)
+
+
+def bed_looks(name, x0, x1, y0, z0, z1, head_west, blanket):
+    """A bed on four legs with its space beneath open: the frame's underside 0.36 over the floor,
+    a mattress, a blanket over the foot end and a pillow at the head. The bed's collider is the
+    whole block (its top at 0.6)."""
+    leg, under, rail = 0.07, 0.36, 0.45
+    out = [deco(f"{name}_leg{i}", lx, lx + leg, y0, y0 + under, lz, lz + leg, C_BED)
+           for i, (lx, lz) in enumerate(((x0, z0), (x1 - leg, z0), (x0, z1 - leg), (x1 - leg, z1 - leg)), 1)]
+    out += [
+        deco(f"{name}_frame", x0, x1, y0 + under, y0 + rail, z0, z1, C_BED),
+        deco(f"{name}_mattress", x0 + 0.04, x1 - 0.04, y0 + rail, y0 + 0.57, z0 + 0.04, z1 - 0.04, C_MATTRESS),
+    ]
+    head, foot = (x0, x1) if head_west else (x1, x0)
+    d = 1 if head_west else -1
+    bx0, bx1 = sorted((head + d * 0.55, foot))
+    out.append(deco(f"{name}_blanket", bx0, bx1, y0 + 0.50, y0 + 0.6, z0 + 0.01, z1 - 0.01, blanket))
+    px0, px1 = sorted((head + d * 0.08, head + d * 0.48))
+    out.append(deco(f"{name}_pillow", px0, px1, y0 + 0.57, y0 + 0.66, z0 + 0.2, z1 - 0.2, C_MATTRESS))
+    return out
+
+
+decor += bed_looks("bed1", 9.7, 11.95, M, -18.8, -17.25, False, [0.26, 0.36, 0.52, 1])
+decor += bed_looks("bed2", 6.85, 9.15, U, -22.85, -21.25, True, [0.60, 0.28, 0.30, 1])
+decor += bed_looks("bed3", 6.85, 9.15, U, -19.8, -18.2, True, [0.36, 0.46, 0.28, 1])
+
+
+def shade(name, x, z, ceiling_y):
+    """A fabric shade on a short rod under the ceiling; the lamp's light hangs just beneath it."""
+    return [visual(name + "_rod", [x, ceiling_y - 0.08, z], [0.015, 0.08, 0.015], C_METAL, shape="cylinder"),
+            visual(name + "_shade", [x, ceiling_y - 0.22, z], [0.42, 0.09, 0.42], C_SHADE, shape="cylinder")]
+
+
+def bulb(name, pos, emission=E_BULB):
+    """The lit bulb under a shade; it sits with the lamps, so the lights-out takes it too."""
+    return visual(name + "_bulb", pos, [0.09, 0.11, 0.09], C_BULB, shape="sphere", emission=list(emission))
+
+
+# Kitchen fittings: worktops over the counters, a sink, the hob, wall cupboards, a fridge in the
+# corner by the cabinet (over the counter's collider, so nothing walks into it), a checker floor.
+decor += [
+    deco("worktop_n", 19.6, 22.6, 6.256, 6.29, -21.75, -21.3, C_WORKTOP),
+    deco("sink_n", 20.4, 21.0, 6.26, 6.292, -21.66, -21.38, C_METAL),
+    deco("tap_n", 20.68, 20.72, 6.29, 6.5, -21.36, -21.32, C_METAL),
+    deco("cupboards_n", 19.6, 22.6, M + 1.45, M + 2.15, -21.65, -21.3, C_KITCHEN),
+    deco("cupboards_n_line", 21.08, 21.12, M + 1.47, M + 2.13, -21.66, -21.64, C_WORKTOP),
+    deco("worktop_s", 23.8, 26.25, 6.26, 6.294, -25.25, -24.34, C_WORKTOP),
+    deco("hob_s", 24.0, 24.6, 6.294, 6.30, -25.15, -24.55, [0.05, 0.05, 0.05, 1]),
+    deco("cupboards_s", 23.8, 25.3, M + 1.5, M + 2.15, -25.25, -24.9, C_KITCHEN),
+    deco("kitchen_floor", 19.6, 26.25, M, M + 0.003, -25.25, -21.3, [0.78, 0.76, 0.70, 1]),
+]
+for i in range(13):
+    for k in range(8):
+        if (i + k) % 2 == 0:
+            x0, z0 = 19.6 + i * 0.5, -25.25 + k * 0.5
+            decor.append(deco(f"kitchen_tile_{i}_{k}", x0, min(x0 + 0.5, 26.25), M, M + 0.006,
+                              z0, min(z0 + 0.5, -21.3), [0.16, 0.16, 0.17, 1]))
+
+# Pictures on the walls, books on the shelves, a clock in the hall.
+decor += [
+    deco("picture_hall", 9.0, 10.2, M + 1.3, M + 2.0, -17.0, -16.98, [0.30, 0.22, 0.12, 1]),
+    deco("picture_hall_canvas", 9.06, 10.14, M + 1.36, M + 1.94, -16.98, -16.975, [0.30, 0.40, 0.42, 1]),
+    deco("picture_living", 15.2, 16.6, M + 1.2, M + 1.95, -17.15, -17.13, [0.32, 0.22, 0.12, 1]),
+    deco("picture_living_canvas", 15.26, 16.54, M + 1.26, M + 1.89, -17.13, -17.125, [0.55, 0.42, 0.22, 1]),
+    deco("picture_bedroom1", 6.6, 7.5, M + 1.3, M + 1.9, -20.7, -20.68, [0.85, 0.85, 0.8, 1]),
+    deco("picture_bedroom1_canvas", 6.66, 7.44, M + 1.36, M + 1.84, -20.68, -20.675, [0.45, 0.55, 0.35, 1]),
+    deco("clock_hall", 21.0, 21.3, M + 1.6, M + 1.9, -13.75, -13.72, [0.9, 0.88, 0.8, 1]),
+    deco("shelf_books", 7.1, 9.9, M + 1.9, M + 1.92, -25.25, -24.9, C_FURN_D),
+]
+for i, (x, w, col) in enumerate(((7.15, 0.5, [0.45, 0.1, 0.1, 1]), (7.7, 0.35, [0.15, 0.25, 0.4, 1]),
+                                 (8.1, 0.6, [0.2, 0.35, 0.2, 1]), (8.8, 0.4, [0.6, 0.5, 0.3, 1]),
+                                 (9.3, 0.5, [0.35, 0.15, 0.3, 1]))):
+    decor.append(deco(f"books_{i + 1}", x, x + w, M + 1.92, M + 2.17, -25.2, -24.95, col))
+
+# The stair room's bulb hangs bare on its cord (the flicker is its light's own).
+decor += [visual("light_cord", [19.0, B + 2.24, -17.8], [0.01, 0.09, 0.01], [0.1, 0.1, 0.1, 1], shape="cylinder"),
+          visual("light_glass", [19.0, B + 2.16, -17.8], [0.08, 0.1, 0.08], [0.9, 0.88, 0.8, 1], shape="sphere")]
+
+# Outside: the house clad in red boards with a dark roof edge, a moonlit path and trees.
+CL = 0.02
+decor += [
+    deco("cladding_west", 4.45 - CL, 4.45, M, U, -25.55, -15.7, C_CLADDING),
+    deco("cladding_west_n", 4.45 - CL, 4.45, M, U, -14.3, -13.45, C_CLADDING),
+    deco("cladding_west_top", 4.45 - CL, 4.45, M + 2.05, U, -15.7, -14.3, C_CLADDING),
+    deco("cladding_west_up", 4.45 - CL, 4.45, U, UPPER_CEIL, -23.75, -13.45, C_CLADDING),
+    deco("cladding_north", 4.45, 26.55, M, U, -13.45, -13.45 + CL, C_CLADDING),
+    deco("cladding_north_up", 4.45, 17.6, U, UPPER_CEIL, -13.45, -13.45 + CL, C_CLADDING),
+    deco("cladding_south", 4.45, 26.55, M, U, -25.55 - CL, -25.55, C_CLADDING),
+    deco("cladding_south_up", 4.45, 17.6, U, UPPER_CEIL, -23.75 - CL, -23.75, C_CLADDING),
+    deco("cladding_east", 26.55, 26.55 + CL, M, U, -25.55, -13.45, C_CLADDING),
+    deco("cladding_east_up", 17.6, 17.6 + CL, U, UPPER_CEIL, -23.75, -13.45, C_CLADDING),
+]
+for i, (x, z, h) in enumerate(((-6.0, -20.5, 4.2), (-11.5, -9.0, 5.0), (-2.0, -10.0, 3.6), (-15.0, -21.0, 4.6),
+                               (0.5, -21.5, 3.8))):
+    decor += [visual(f"tree_{i + 1}_trunk", [x, M + h * 0.25, z], [0.3, h * 0.25, 0.3], [0.22, 0.15, 0.1, 1],
+                     shape="cylinder"),
+              visual(f"tree_{i + 1}_crown", [x, M + h * 0.65, z], [h * 0.55, h * 0.6, h * 0.55], [0.08, 0.16, 0.08, 1],
+                     shape="sphere")]
 
 # --------------------------------------------------------------------------------------------
 # Fixtures and named objects.
@@ -412,24 +624,51 @@ items = [
                 rotation=[90, 0, 0]),
          {"name": "taskulambilight", "position": [0, 0, 0.13],
           "components": [{"type": "Light", "light_type": "spot", "color": [1.0, 0.95, 0.8], "intensity": 2.5,
-                          "range": 14, "spot_angle": 40}]}]},
+                          "range": 14, "spot_angle": 40, "spot_softness": 0.6, "shadows": True}]}]},
 ]
 
 # --------------------------------------------------------------------------------------------
-# The bear: stands on the mesh with its pivot 1.5 above the floor. Parts are local to it (it
-# faces its +z); the animators sit on the parts that the rules name.
+# The bear: stands on the mesh with its pivot 1.5 above the floor (its feet on the floor at
+# -1.5). Parts are local to it (it faces its +z, its left is -x); the animators sit on the parts
+# that the rules name, each placed at its joint (hip, shoulder, neck) so that the motion script
+# (BearMotion) turns a limb about it. The pieces are meshes only: the bear's colliders are the
+# box on its object and the triggers below.
 
 BEAR_START = [24.5, B + 1.5, -17.2]
-BEAR_FUR = [0.50, 0.34, 0.20, 1]
+BEAR_FUR = [0.46, 0.29, 0.15, 1]
+BEAR_TAN = [0.78, 0.60, 0.40, 1]        # muzzle, belly, inner ears, paw and foot pads
+BEAR_DARK = [0.04, 0.025, 0.02, 1]      # eyes and nose
+BEAR_BOW = [0.55, 0.05, 0.06, 1]
 
 
-def part(name, pos, scale, shape="capsule", components=(), children=()):
-    return {"name": name, "position": r3(pos), "components": list(components),
-            "children": [visual(name + "_mesh", [0, 0, 0], scale, BEAR_FUR, shape=shape)] + list(children)}
+def fur(name, pos, scale, shape="sphere", color=None, rotation=None):
+    return visual(name, pos, scale, color or BEAR_FUR, shape=shape, rotation=rotation)
+
+
+def part(name, pos, meshes, components=()):
+    return {"name": name, "position": r3(pos), "components": list(components), "children": meshes}
 
 
 def one_state(state):
     return {"type": "Animator", "states": [{"name": state, "length": 1.0}]}
+
+
+def leg(name, x):
+    return part(name, [x, -0.85, 0.0], [
+        fur(name + "_mesh", [0, -0.3, 0], [0.3, 0.3, 0.3], shape="capsule"),
+        fur(name + "_foot", [0, -0.56, 0.07], [0.32, 0.18, 0.42]),
+        fur(name + "_pad", [0, -0.55, 0.26], [0.22, 0.13, 0.04], color=BEAR_TAN),
+    ], components=[one_state("konnib")])
+
+
+def arm(name, x, side, animator):
+    # Hangs from the shoulder, a little out from the body.
+    return part(name, [x, -0.02, 0.02], [
+        fur(name + "_mesh", [side * 0.05, -0.26, 0], [0.22, 0.28, 0.22], shape="capsule",
+            rotation=[0, 0, side * 10]),
+        fur(name + "_paw", [side * 0.1, -0.52, 0.02], [0.24, 0.24, 0.24]),
+        fur(name + "_pad", [side * 0.1, -0.56, 0.12], [0.14, 0.12, 0.04], color=BEAR_TAN),
+    ], components=[animator])
 
 
 karu = {
@@ -443,28 +682,44 @@ karu = {
         {"type": "AudioSource", "clip": "karu_sammud", "loop": True, "range": 22},
     ],
     "children": [
-        part("konnib", [0, -0.45, 0], [0.8, 0.6, 0.7], components=[one_state("konnib")]),
-        part("konnib1", [0, 0.45, 0], [0.62, 0.6, 0.6], shape="sphere", components=[one_state("konnib")],
-             children=[visual("korv_v", [-0.22, 0.33, 0], [0.18, 0.18, 0.1], BEAR_FUR, shape="sphere"),
-                       visual("korv_p", [0.22, 0.33, 0], [0.18, 0.18, 0.1], BEAR_FUR, shape="sphere")]),
-        part("uksjalg", [-0.22, -1.15, 0], [0.28, 0.35, 0.28], components=[one_state("konnib")]),
-        part("teinejalg", [0.22, -1.15, 0], [0.28, 0.35, 0.28], components=[one_state("konnib")]),
-        part("loob", [-0.5, -0.2, 0.1], [0.22, 0.4, 0.22], components=[
-            {"type": "Animator",
-             "parameters": [{"name": "loob", "type": "trigger"}],
-             "states": [{"name": "karukonnib", "length": 1.0}, {"name": "karuloob", "tag": "loob", "length": 0.8}],
-             "transitions": [{"from": "any", "to": "karuloob", "conditions": [{"parameter": "loob", "mode": "if"}]}]}]),
-        part("lopuslehvitab", [0.5, -0.2, 0.1], [0.22, 0.4, 0.22], components=[
-            {"type": "Animator",
-             "parameters": [{"name": "seisab", "type": "bool"}],
-             "states": [{"name": "karukonnib", "length": 1.0}, {"name": "lehvitab", "length": 1.0}],
-             "transitions": [
-                 {"from": "karukonnib", "to": "lehvitab", "conditions": [{"parameter": "seisab", "mode": "if"}]},
-                 {"from": "lehvitab", "to": "karukonnib", "conditions": [{"parameter": "seisab", "mode": "ifnot"}]}]}]),
-        # The snout, which the basement trigger knows by name.
+        # The body: a round belly with a lighter patch, a bow at the neck.
+        part("konnib", [0, -0.35, 0], [
+            fur("konnib_mesh", [0, 0, 0], [0.86, 1.0, 0.72]),
+            fur("konnib_belly", [0, -0.08, 0.24], [0.56, 0.66, 0.26], color=BEAR_TAN),
+            visual("konnib_bow_l", [-0.09, 0.43, 0.3], [0.16, 0.1, 0.06], BEAR_BOW, rotation=[0, 0, 18]),
+            visual("konnib_bow_r", [0.09, 0.43, 0.3], [0.16, 0.1, 0.06], BEAR_BOW, rotation=[0, 0, -18]),
+            visual("konnib_bow_knot", [0, 0.43, 0.33], [0.06, 0.07, 0.05], BEAR_BOW),
+        ], components=[one_state("konnib")]),
+        # The head: round ears with light insides, a pale muzzle with the nose, dark eyes.
+        part("konnib1", [0, 0.45, 0], [
+            fur("konnib1_mesh", [0, 0, 0], [0.7, 0.64, 0.62]),
+            fur("korv_v", [-0.27, 0.27, -0.02], [0.22, 0.22, 0.1]),
+            fur("korv_p", [0.27, 0.27, -0.02], [0.22, 0.22, 0.1]),
+            fur("korv_v_sisu", [-0.27, 0.27, 0.03], [0.13, 0.13, 0.02], color=BEAR_TAN),
+            fur("korv_p_sisu", [0.27, 0.27, 0.03], [0.13, 0.13, 0.02], color=BEAR_TAN),
+            fur("koon", [0, -0.1, 0.25], [0.3, 0.22, 0.2], color=BEAR_TAN),
+            fur("nina", [0, -0.04, 0.34], [0.12, 0.08, 0.07], color=BEAR_DARK),
+            fur("silm_v", [-0.13, 0.07, 0.27], [0.08, 0.09, 0.05], color=BEAR_DARK),
+            fur("silm_p", [0.13, 0.07, 0.27], [0.08, 0.09, 0.05], color=BEAR_DARK),
+        ], components=[one_state("konnib")]),
+        leg("uksjalg", -0.22),
+        leg("teinejalg", 0.22),
+        arm("loob", -0.36, -1, {
+            "type": "Animator",
+            "parameters": [{"name": "loob", "type": "trigger"}],
+            "states": [{"name": "karukonnib", "length": 1.0}, {"name": "karuloob", "tag": "loob", "length": 0.8}],
+            "transitions": [{"from": "any", "to": "karuloob", "conditions": [{"parameter": "loob", "mode": "if"}]}]}),
+        arm("lopuslehvitab", 0.36, 1, {
+            "type": "Animator",
+            "parameters": [{"name": "seisab", "type": "bool"}],
+            "states": [{"name": "karukonnib", "length": 1.0}, {"name": "lehvitab", "length": 1.0}],
+            "transitions": [
+                {"from": "karukonnib", "to": "lehvitab", "conditions": [{"parameter": "seisab", "mode": "if"}]},
+                {"from": "lehvitab", "to": "karukonnib", "conditions": [{"parameter": "seisab", "mode": "ifnot"}]}]}),
+        # The snout's trigger, which the basement trigger knows by name (the nose drawn on the
+        # head covers it).
         {"name": "Sphere.006", "position": [0, 0.42, 0.34],
-         "components": [{"type": "SphereCollider", "radius": 0.12, "is_trigger": True}],
-         "children": [visual("Sphere.006_mesh", [0, 0, 0], [0.16, 0.12, 0.16], [0.08, 0.05, 0.04, 1], shape="sphere")]},
+         "components": [{"type": "SphereCollider", "radius": 0.12, "is_trigger": True}]},
         # The marker that holds a laser dark while the bear walks through it.
         {"name": "karukoht", "position": [0, -0.5, 0],
          "components": [{"type": "SphereCollider", "radius": 0.35, "is_trigger": True}]},
@@ -530,30 +785,61 @@ lasers = [
 # Lights: one a room, and the flickering bulb of the basement stair room.
 
 
+WARM = (1.0, 0.78, 0.52)
+CEIL_B, CEIL_M, CEIL_U = M - SLAB - 0.012, U - SLAB - 0.012, UPPER_CEIL - 0.012
+
+
 def lamp(name, pos, rng=7.0, intensity=1.0, color=(1.0, 0.85, 0.6)):
     return {"name": name, "position": r3(pos),
             "components": [{"type": "Light", "light_type": "point", "color": list(color), "intensity": intensity, "range": rng}]}
+
+
+def ceiling_lamp(name, x, z, ceiling_y, rng=7.0, intensity=1.0, color=WARM):
+    """A ceiling lamp: its shade stays with the house, its light and lit bulb hang under it."""
+    decor.extend(shade(name, x, z, ceiling_y))
+    o = lamp(name, [x, ceiling_y - 0.36, z], rng, intensity, color)
+    o["children"] = [bulb(name, [0, 0.02, 0], color)]
+    return o
 
 
 # The house lights hang under the object tagged "kood", which the lights-out hides, with the code
 # painted on the basement wall that only shows while they are on.
 lights = {"name": "koodpeal", "tag": "kood", "children": [
     visual("kood_digits", [15.06, 4.0, -17.0], [0.01, 0.35, 0.9], [0.9, 0.85, 0.2, 1], emission=[0.6, 0.55, 0.1]),
-    lamp("tuli_esik", [8.0, M + 2.1, -16.0]),
-    lamp("tuli_koridor", [16.0, M + 2.1, -16.0]),
-    lamp("tuli_magamistuba", [8.5, M + 2.1, -19.0]),
-    lamp("tuli_kabinet", [8.5, M + 2.1, -23.0]),
-    lamp("tuli_elutuba", [16.0, M + 2.1, -21.5], rng=9),
-    lamp("tuli_soogituba", [23.0, M + 2.1, -17.5]),
-    lamp("tuli_kook", [23.0, M + 2.1, -23.2]),
-    lamp("tuli_katlaruum", [20.5, B + 2.1, -23.0], intensity=0.7),
-    lamp("tuli_ylakorrus", [13.0, U + 2.1, -15.5]),
-    lamp("tuli_magamistuba2", [9.3, U + 2.1, -20.5]),
-    lamp("tuli_mangutuba", [14.8, U + 2.1, -20.5]),
-    lamp("tuli_vannituba", [5.6, U + 2.1, -20.5], intensity=0.6),
+    ceiling_lamp("tuli_esik", 8.0, -16.0, CEIL_M),
+    ceiling_lamp("tuli_koridor", 16.0, -16.0, CEIL_M),
+    ceiling_lamp("tuli_magamistuba", 8.5, -19.0, CEIL_M),
+    ceiling_lamp("tuli_kabinet", 8.5, -23.0, CEIL_M),
+    ceiling_lamp("tuli_elutuba", 16.0, -21.5, CEIL_M, rng=9),
+    ceiling_lamp("tuli_soogituba", 23.0, -17.5, CEIL_M),
+    ceiling_lamp("tuli_kook", 23.0, -23.2, CEIL_M, color=(1.0, 0.93, 0.82)),
+    ceiling_lamp("tuli_katlaruum", 20.5, -23.0, CEIL_B, intensity=0.7, color=(1.0, 0.74, 0.45)),
+    ceiling_lamp("tuli_ylakorrus", 13.0, -15.5, CEIL_U),
+    ceiling_lamp("tuli_magamistuba2", 9.3, -20.5, CEIL_U),
+    ceiling_lamp("tuli_mangutuba", 14.8, -20.5, CEIL_U),
+    ceiling_lamp("tuli_vannituba", 5.6, -20.5, CEIL_U, intensity=0.6, color=(0.95, 0.96, 1.0)),
 ]}
 # The flickering bulb of the stair room; its script's field names it.
 light = lamp("light", [19.0, B + 2.1, -17.8], rng=8, intensity=1.2, color=(0.9, 0.9, 1.0))
+
+ROACH = [0.17, 0.08, 0.035, 1]
+ROACH_DARK = [0.06, 0.035, 0.02, 1]
+
+
+def cockroach_meshes():
+    """A cockroach about 9 cm long facing +z: a glossy oval back, the shield behind the head,
+    three pairs of splayed legs and two long feelers."""
+    out = [visual("CockroachPrefab_mesh", [0, 0.012, -0.005], [0.048, 0.02, 0.085], ROACH, shape="sphere"),
+           visual("CockroachPrefab_shield", [0, 0.013, 0.034], [0.04, 0.016, 0.026], ROACH_DARK, shape="sphere"),
+           visual("CockroachPrefab_head", [0, 0.008, 0.05], [0.018, 0.012, 0.014], ROACH_DARK, shape="sphere")]
+    for i, (z, yaw) in enumerate(((0.022, -25), (0.0, 0), (-0.022, 25))):
+        out.append(visual(f"CockroachPrefab_legs{i + 1}", [0, 0.005, z], [0.085, 0.003, 0.004], ROACH_DARK,
+                          rotation=[0, yaw, 0]))
+    for side in (-1, 1):
+        out.append(visual(f"CockroachPrefab_feeler{'lr'[side > 0]}", [side * 0.014, 0.01, 0.085],
+                          [0.002, 0.002, 0.07], ROACH_DARK, rotation=[-8, side * 20, 0]))
+    return out
+
 
 # The cockroaches of the boiler room: the swarm (switched on when the player walks in through
 # the doorway) and the template its insects are copied from.
@@ -564,7 +850,7 @@ swarm = [
                      "states": [{"name": "walk", "tag": "Walk"}, {"name": "rest", "tag": "Idle", "length": 0.5}],
                      "transitions": [{"from": "walk", "to": "rest", "conditions": [{"parameter": "idle", "mode": "equals", "value": 1}]},
                                      {"from": "rest", "to": "walk", "exit_time": 1}]}],
-     "children": [visual("CockroachPrefab_mesh", [0, 0.01, 0], [0.05, 0.02, 0.09], [0.18, 0.1, 0.05, 1])]},
+     "children": cockroach_meshes()},
 ]
 
 # The sounds of what the player does (the padlock, the knock, a dropped item landing, the
@@ -590,7 +876,9 @@ player = {
         {"type": "myscript", "touchfield": "touchfield"},
         {"type": "FirstPersonBody", "camera": "Player/MainCamera"}],
     "children": [
-        {"name": "MainCamera", "position": [0.0, 0.7, 0.0], "components": [{"type": "Camera"}]},
+        # The eye; under a bed it lies low, beneath the bed's frame (HidingView).
+        {"name": "MainCamera", "position": [0.0, 0.7, 0.0],
+         "components": [{"type": "Camera"}, {"type": "HidingView", "underBedHeight": 0.3}]},
         # The rules' object: the hands' reach (a sphere of 1.4 around a point 0.6 above the
         # floor), the heartbeat and the crosshair. Carried items hang on its parent, the player.
         {"name": "kaed", "position": [0.0, -0.2, 0.0],
@@ -658,6 +946,7 @@ objects = [
     group("main_floor", main),
     group("upper_floor", upper),
     group("outside", outside),
+    group("decor", decor),
     group("fixtures", fixtures),
     group("zones", zones),
     group("waypoints", waypoints),
@@ -747,6 +1036,9 @@ wiring = {
     "prussakad": [{"type": "InsetCollider", "_Insects": "_Insects", "OnInsectsTrigger": True, "NameTagPlayer": "Player"}],
     "konnib1": [{"type": "pealiigub"}],
 }
+wiring["karu"].append({"type": "BearMotion", "konnib": "karu/konnib", "konnib1": "karu/konnib1",
+                       "uksjalg": "karu/uksjalg", "teinejalg": "karu/teinejalg", "loob": "karu/loob",
+                       "lopuslehvitab": "karu/lopuslehvitab"})
 for b in ("laser1_uks", "laser1_ruum"):
     wiring[b] = [{"type": "laser", "pohimangija": "Player", "korbeb": f"laser1/{b}/korbeb", "norm": f"laser1/{b}/norm"}]
 for b in ("laser2_koridor", "laser2_magamistuba"):
@@ -770,7 +1062,9 @@ missing = set(wiring) - found
 if missing:
     sys.exit(f"gen_house: no objects named {sorted(missing)} for their scripts")
 
-scene = {"settings": {"ambient": [0.3, 0.3, 0.32]}, "objects": objects}
+# The night outside the windows and the dark at the far end of a room: a faint blue-black fog.
+scene = {"settings": {"ambient": [0.3, 0.3, 0.32], "fog_color": [0.02, 0.022, 0.035], "fog_density": 0.035},
+         "objects": objects}
 with open(f"{OUT}/mang.json", "w") as f:
     f.write(HEADER)
     f.write(dump(scene) + "\n")

@@ -1,1 +1,3 @@
-list(APPEND TEST_SOURCES tests/game/house/house_scripts_test.cpp)
+list(APPEND TEST_SOURCES
+  tests/game/house/bear_motion_test.cpp
+  tests/game/house/house_scripts_test.cpp)

@@ -1,0 +1,451 @@
+// Sections: colours and planes; world poses; the frame; lights and their reach; occluders;
+// instances and their lights; long boxes in pieces; runs.
+
+#include "engine/render/frame_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/object.h"
+#include "engine/core/scene.h"
+#include "engine/render/render_list.h"
+
+namespace engine {
+
+namespace {
+
+// sRGB to linear through a table with interpolation: the exact curve costs a pow per channel,
+// and a frame converts a few thousand colours.
+class LinearTable {
+public:
+    LinearTable() {
+        for (int i = 0; i <= size; ++i) {
+            const double v = static_cast<double>(i) / size;
+            table_[static_cast<std::size_t>(i)] =
+                static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+    }
+    float operator()(float v) const {
+        const float x = std::clamp(v, 0.0f, 1.0f) * size;
+        const int i = std::min(static_cast<int>(x), size - 1);
+        const float t = x - static_cast<float>(i);
+        return table_[static_cast<std::size_t>(i)] * (1.0f - t) + table_[static_cast<std::size_t>(i) + 1] * t;
+    }
+
+private:
+    static constexpr int size = 1024;
+    std::array<float, size + 1> table_{};
+};
+
+const LinearTable to_linear_channel;
+
+Vec3 to_linear(Vec3 c) { return {to_linear_channel(c.x), to_linear_channel(c.y), to_linear_channel(c.z)}; }
+
+// The six planes of a view-projection matrix, pointing inwards and normalised.
+std::array<Vec4, 6> planes_of(const glm::mat4& m) {
+    const Vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]};
+    const Vec4 r1{m[0][1], m[1][1], m[2][1], m[3][1]};
+    const Vec4 r2{m[0][2], m[1][2], m[2][2], m[3][2]};
+    const Vec4 r3{m[0][3], m[1][3], m[2][3], m[3][3]};
+    std::array<Vec4, 6> p{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (Vec4& plane : p) plane /= std::max(glm::length(Vec3(plane)), 1e-12f);
+    return p;
+}
+
+bool box_inside(const std::array<Vec4, 6>& planes, Vec3 centre, Vec3 half) {
+    for (const Vec4& p : planes) {
+        const Vec3 n{p};
+        if (glm::dot(n, centre) + glm::dot(glm::abs(n), half) + p.w < 0.0f) return false;
+    }
+    return true;
+}
+
+bool sphere_inside(const std::array<Vec4, 6>& planes, Vec3 centre, float radius) {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+    return true;
+}
+
+// The engine looks along +z with y up; GL along -z: the view mirrors z.
+glm::mat4 view_from(Vec3 position, Quat rotation) {
+    glm::mat4 world = glm::mat4_cast(rotation);
+    world[3] = Vec4(position, 1.0f);
+    return glm::scale(glm::mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
+}
+
+// Half extents of each kind's unit mesh.
+Vec3 unit_half(MeshRenderer::Shape shape) {
+    switch (shape) {
+        case MeshRenderer::Shape::capsule:
+        case MeshRenderer::Shape::cylinder: return {0.5f, 1.0f, 0.5f};
+        case MeshRenderer::Shape::quad: return {0.5f, 0.5f, 0.0f};
+        default: return Vec3(0.5f);
+    }
+}
+
+bool glows(const Vec4& color, const Vec3& emission) {
+    return color.a < 1.0f && (emission.x > 0.0f || emission.y > 0.0f || emission.z > 0.0f);
+}
+
+}  // namespace
+
+MeshKind mesh_kind(MeshRenderer::Shape shape, bool coarse) {
+    switch (shape) {
+        case MeshRenderer::Shape::box: return MeshKind::box;
+        case MeshRenderer::Shape::sphere: return coarse ? MeshKind::sphere_coarse : MeshKind::sphere;
+        case MeshRenderer::Shape::capsule: return coarse ? MeshKind::capsule_coarse : MeshKind::capsule;
+        case MeshRenderer::Shape::cylinder: return coarse ? MeshKind::cylinder_coarse : MeshKind::cylinder;
+        case MeshRenderer::Shape::quad: return MeshKind::quad;
+    }
+    return MeshKind::box;
+}
+
+const FrameBuilder::Pose& FrameBuilder::pose_of(const Object& o) {
+    const std::uint32_t slot = o.id().index;
+    if (slot >= poses_.size()) {
+        poses_.resize(slot + 64);
+        stamps_.resize(slot + 64, 0);
+    }
+    if (stamps_[slot] == frame_) return poses_[slot];
+    Pose p{o.local_position, o.local_rotation, o.local_scale};
+    if (const Object* parent = o.parent()) {
+        const Pose up = pose_of(*parent);    // a copy: the recursion may grow the table
+        p.position = up.position + up.rotation * (up.scale * o.local_position);
+        p.rotation = up.rotation * o.local_rotation;
+        p.scale = up.scale * o.local_scale;
+    }
+    poses_[slot] = p;
+    stamps_[slot] = frame_;
+    return poses_[slot];
+}
+
+glm::mat4 FrameBuilder::matrix_of(const Object& o) {
+    const Pose& p = pose_of(o);
+    glm::mat4 m = glm::mat4_cast(p.rotation);
+    m[0] *= p.scale.x;
+    m[1] *= p.scale.y;
+    m[2] *= p.scale.z;
+    m[3] = Vec4(p.position, 1.0f);
+    return m;
+}
+
+void FrameBuilder::clear() {
+    instances.clear();
+    opaque.clear();
+    glow.clear();
+    blended.clear();
+    staged_.clear();
+    pending_opaque_.clear();
+    pending_glow_.clear();
+    pending_blended_.clear();
+    light_count = 0;
+    culled = 0;
+    shadow.on = false;
+    view.has_camera = false;
+}
+
+void FrameBuilder::build(const Scene& scene, const RenderList& list, float aspect) {
+    clear();
+    if (++frame_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0u);
+        frame_ = 1;
+    }
+    const Camera* camera = list.main_camera();
+    if (!camera) return;
+    const Pose eye = pose_of(camera->object());
+    view.eye = eye.position;
+    view.forward = eye.rotation * forward_axis;
+    const glm::mat4 projection = glm::perspective(glm::radians(std::clamp(camera->fov_degrees, 1.0f, 179.0f)),
+                                                  std::max(aspect, 1e-3f), std::max(camera->near_clip, 1e-4f),
+                                                  std::max(camera->far_clip, camera->near_clip + 1e-3f));
+    view.view_proj = projection * view_from(eye.position, eye.rotation);
+    view.planes = planes_of(view.view_proj);
+    view.has_camera = true;
+    if (scene_ != &scene) {
+        scene_ = &scene;
+        reaches_.clear();
+    }
+    ambient = to_linear(scene.settings.ambient);
+    fog_color = to_linear(scene.settings.fog_color);
+    fog_density = std::max(scene.settings.fog_density, 0.0f);
+
+    collect_lights(list);
+    choose_occluders(list);
+    for (const MeshRenderer* m : list.meshes) {
+        if (!m->is_active_and_enabled()) continue;
+        const glm::mat4 model = matrix_of(m->object());
+        if (m->shape == MeshRenderer::Shape::box && m->color.a >= 1.0f) {
+            add_box(model, m->color, m->emission);
+            continue;
+        }
+        const Bounds b = bounds_of(model, m->shape);
+        const Vec3 to_eye = b.centre - view.eye;
+        const float radius = glm::length(b.half);
+        const bool coarse = radius * radius < coarse_below * coarse_below * glm::dot(to_eye, to_eye);
+        add(model, m->color, m->emission, mesh_kind(m->shape, coarse), b);
+    }
+    // Sprites: quads in their object's plane, always blended.
+    for (const SpriteRenderer* sp : list.sprites) {
+        if (!sp->is_active_and_enabled()) continue;
+        const glm::mat4 model = matrix_of(sp->object());
+        Vec4 color = sp->color;
+        color.a = std::min(color.a, 0.999f);
+        add(model, color, Vec3(0.0f), MeshKind::quad, bounds_of(model, MeshRenderer::Shape::quad));
+    }
+    emit(pending_opaque_, opaque, true);
+    emit(pending_glow_, glow, false);
+    emit(pending_blended_, blended, false);
+}
+
+void FrameBuilder::collect_lights(const RenderList& list) {
+    for (const Light* l : list.lights) {
+        if (!l->is_active_and_enabled()) continue;
+        const Pose& p = pose_of(l->object());
+        const float range = std::max(l->range, 0.01f);
+        const float half = glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f);
+        FrameLight f;
+        f.position_range = Vec4(p.position, range);
+        f.color_type =
+            Vec4(to_linear(l->color) * std::max(l->intensity, 0.0f), l->type == Light::Type::spot ? 1.0f : 0.0f);
+        f.direction_cos = Vec4(p.rotation * forward_axis, std::cos(half));
+        f.cone = Vec4(std::cos(half * (1.0f - std::clamp(l->spot_softness, 0.0f, 1.0f))), 0.0f, 0.0f, 0.0f);
+        if (l->type == Light::Type::spot && l->shadows && !shadow.on) {
+            // The shadow light sees its cone from where it stands, up to its range.
+            shadow.on = true;
+            shadow.light = f;
+            const glm::mat4 projection = glm::perspective(2.0f * half + glm::radians(2.0f), 1.0f, 0.05f, range);
+            shadow.view_proj = projection * view_from(p.position, p.rotation);
+            shadow.planes = planes_of(shadow.view_proj);
+            continue;
+        }
+        if (!sphere_inside(view.planes, p.position, range)) continue;
+        Vec3 lo, hi;
+        reach_of(*l, p.position, range, list, lo, hi);
+        f.reach_min = Vec4(lo, 0.0f);
+        f.reach_max = Vec4(hi, 0.0f);
+        // Nearest the eye first; when the table is full the farthest gives way.
+        const float distance = glm::length(p.position - view.eye);
+        int at = light_count;
+        while (at > 0 && light_distance_[static_cast<std::size_t>(at - 1)] > distance) --at;
+        if (at == max_lights) continue;
+        for (int i = std::min(light_count, max_lights - 1); i > at; --i) {
+            lights[static_cast<std::size_t>(i)] = lights[static_cast<std::size_t>(i - 1)];
+            light_distance_[static_cast<std::size_t>(i)] = light_distance_[static_cast<std::size_t>(i - 1)];
+        }
+        lights[static_cast<std::size_t>(at)] = f;
+        light_distance_[static_cast<std::size_t>(at)] = distance;
+        light_count = std::min(light_count + 1, max_lights);
+    }
+}
+
+void FrameBuilder::reach_of(const Light& light, Vec3 position, float range, const RenderList& list, Vec3& lo,
+                            Vec3& hi) {
+    // Known by its object's id, whose generation tells a new object in an old one's slot.
+    const ObjectId id = light.object().id();
+    for (const Reach& r : reaches_)
+        if (r.light == id && glm::length(r.position - position) < 0.01f) {
+            lo = r.lo;
+            hi = r.hi;
+            return;
+        }
+    // Along each axis and way, the nearest face of a large opaque box that the ray meets.
+    Vec3 ahead(range), behind(range);
+    for (const MeshRenderer* m : list.meshes) {
+        if (m->shape != MeshRenderer::Shape::box || m->color.a < 1.0f || !m->is_active_and_enabled()) continue;
+        const Bounds b = bounds_of(matrix_of(m->object()), m->shape);
+        const Vec3 bmin = b.centre - b.half, bmax = b.centre + b.half;
+        for (int a = 0; a < 3; ++a) {
+            const int u = (a + 1) % 3, v = (a + 2) % 3;
+            if (position[u] < bmin[u] || position[u] > bmax[u] || position[v] < bmin[v] || position[v] > bmax[v])
+                continue;
+            if (2.0f * b.half[u] < occluder_size || 2.0f * b.half[v] < occluder_size) continue;
+            if (bmin[a] > position[a]) ahead[a] = std::min(ahead[a], bmin[a] - position[a]);
+            if (bmax[a] < position[a]) behind[a] = std::min(behind[a], position[a] - bmax[a]);
+        }
+    }
+    // A little past the faces, so that the surfaces themselves are inside.
+    constexpr float margin = 0.05f;
+    lo = position - behind - Vec3(margin);
+    hi = position + ahead + Vec3(margin);
+    for (Reach& r : reaches_)
+        if (r.light == id) {
+            r = {id, position, lo, hi};
+            return;
+        }
+    reaches_.push_back({id, position, lo, hi});
+}
+
+FrameBuilder::Bounds FrameBuilder::bounds_of(const glm::mat4& model, MeshRenderer::Shape shape) const {
+    const Vec3 unit = unit_half(shape);
+    return {Vec3(model[3]), glm::abs(Vec3(model[0])) * unit.x + glm::abs(Vec3(model[1])) * unit.y +
+                                glm::abs(Vec3(model[2])) * unit.z};
+}
+
+void FrameBuilder::choose_occluders(const RenderList& list) {
+    occluder_count_ = 0;
+    std::array<float, max_occluders> score{};
+    for (const MeshRenderer* m : list.meshes) {
+        if (m->shape != MeshRenderer::Shape::box || m->color.a < 1.0f || !m->is_active_and_enabled()) continue;
+        const glm::mat4 model = matrix_of(m->object());
+        const Vec3 centre{model[3]};
+        for (int a = 0; a < 3; ++a) {
+            // The face of this side that looks at the eye, spanned by the other two sides.
+            const Vec3 axis{model[a]};
+            const Vec3 u{model[(a + 1) % 3]}, v{model[(a + 2) % 3]};
+            const float lu = glm::length(u), lv = glm::length(v);
+            if (lu < occluder_size || lv < occluder_size) continue;
+            const float side = glm::dot(view.eye - centre, axis) > 0.0f ? 0.5f : -0.5f;
+            const Vec3 face = centre + axis * side;
+            const Vec3 normal = glm::normalize(axis * side);
+            const float ahead = glm::dot(view.eye - face, normal);
+            if (ahead < 0.05f) continue;     // the eye in or beside the box
+            const Vec3 to_face = face - view.eye;
+            const float worth = lu * lv / std::max(glm::dot(to_face, to_face), 0.25f);
+            int at = occluder_count_;
+            while (at > 0 && score[static_cast<std::size_t>(at - 1)] < worth) --at;
+            if (at == max_occluders) continue;
+            for (int i = std::min(occluder_count_, max_occluders - 1); i > at; --i) {
+                score[static_cast<std::size_t>(i)] = score[static_cast<std::size_t>(i - 1)];
+                occluders_[static_cast<std::size_t>(i)] = occluders_[static_cast<std::size_t>(i - 1)];
+            }
+            score[static_cast<std::size_t>(at)] = worth;
+            // What lies behind the face as the eye sees it: beyond its plane and inside the
+            // four planes through the eye and its edges.
+            // A box only touching the face (the occluder's own pieces, what stands on a floor)
+            // is not behind it: the plane lies a centimetre beyond the face.
+            Occluder& o = occluders_[static_cast<std::size_t>(at)];
+            o.planes[0] = Vec4(-normal, glm::dot(normal, face) - 0.01f);
+            const Vec3 corners[4] = {face - u * 0.5f - v * 0.5f, face + u * 0.5f - v * 0.5f, face + u * 0.5f + v * 0.5f,
+                                     face - u * 0.5f + v * 0.5f};
+            for (int e = 0; e < 4; ++e) {
+                const Vec3 p0 = corners[e], p1 = corners[(e + 1) % 4];
+                Vec3 n = glm::normalize(glm::cross(p0 - view.eye, p1 - view.eye));
+                // Inwards: towards the face's centre.
+                if (glm::dot(n, face - view.eye) < 0.0f) n = -n;
+                o.planes[static_cast<std::size_t>(e + 1)] = Vec4(n, -glm::dot(n, view.eye));
+            }
+            occluder_count_ = std::min(occluder_count_ + 1, max_occluders);
+        }
+    }
+}
+
+bool FrameBuilder::hidden(const Bounds& b) const {
+    for (int i = 0; i < occluder_count_; ++i) {
+        bool behind = true;
+        for (const Vec4& p : occluders_[static_cast<std::size_t>(i)].planes) {
+            // The whole box on the inner side of the plane.
+            const Vec3 n{p};
+            if (glm::dot(n, b.centre) - glm::dot(glm::abs(n), b.half) + p.w < 0.0f) {
+                behind = false;
+                break;
+            }
+        }
+        if (behind) return true;
+    }
+    return false;
+}
+
+bool FrameBuilder::seen(const Bounds& b) const {
+    const bool in_view =
+        box_inside(view.planes, b.centre, b.half) || (shadow.on && box_inside(shadow.planes, b.centre, b.half));
+    return in_view && !hidden(b);
+}
+
+std::uint32_t FrameBuilder::light_set(const Bounds& b) const {
+    std::uint32_t set = 0, n = 0;
+    for (int i = 0; i < light_count && n < lights_per_instance; ++i) {
+        const FrameLight& l = lights[static_cast<std::size_t>(i)];
+        const Vec3 centre{l.position_range};
+        const Vec3 nearest = glm::clamp(centre, b.centre - b.half, b.centre + b.half);
+        const Vec3 d = nearest - centre;
+        const bool in_reach = glm::all(glm::lessThanEqual(b.centre - b.half, Vec3(l.reach_max))) &&
+                              glm::all(glm::greaterThanEqual(b.centre + b.half, Vec3(l.reach_min)));
+        if (in_reach && glm::dot(d, d) < l.position_range.w * l.position_range.w)
+            set |= static_cast<std::uint32_t>(i) << (5 * n++);
+    }
+    const bool lit_by_shadow_light = shadow.on && box_inside(shadow.planes, b.centre, b.half);
+    return set | n << 20 | (lit_by_shadow_light ? 1u << 23 : 0u);
+}
+
+void FrameBuilder::add(const glm::mat4& model, const Vec4& color, const Vec3& emission, MeshKind kind,
+                       const Bounds& b) {
+    if (!seen(b)) {
+        ++culled;
+        return;
+    }
+    const auto index = static_cast<std::uint32_t>(staged_.size());
+    staged_.push_back({model, Vec4(to_linear(Vec3(color)), std::clamp(color.a, 0.0f, 1.0f)), Vec4(to_linear(emission), 0.0f)});
+    const Vec3 to_eye = b.centre - view.eye;
+    const float distance2 = glm::dot(to_eye, to_eye);
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof distance2);
+    std::memcpy(&bits, &distance2, sizeof bits);      // a positive float orders as its bits do
+    const auto k = static_cast<std::uint64_t>(kind);
+    if (color.a >= 1.0f) {
+        const std::uint32_t set = light_set(b);
+        pending_opaque_.push_back({(static_cast<std::uint64_t>(set) << 3 | k) << 32 | bits, index, set, kind});
+    } else if (glows(color, emission)) {
+        pending_glow_.push_back({k << 32, index, 0, kind});
+    } else {
+        const std::uint32_t set = light_set(b);
+        pending_blended_.push_back({static_cast<std::uint64_t>(~bits) << 32, index, set, kind});
+    }
+}
+
+void FrameBuilder::add_box(const glm::mat4& model, const Vec4& color, const Vec3& emission) {
+    // Along each side, the number of pieces no longer than split_size.
+    const Vec3 size{glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))};
+    const glm::ivec3 n = glm::clamp(glm::ivec3(glm::ceil(size / split_size)), glm::ivec3(1), glm::ivec3(max_pieces));
+    if (n == glm::ivec3(1)) {
+        add(model, color, emission, MeshKind::box, bounds_of(model, MeshRenderer::Shape::box));
+        return;
+    }
+    // Each piece: the unit box scaled by 1/n along each side, moved to its place in the whole.
+    const Vec3 step = 1.0f / Vec3(n);
+    glm::mat4 piece = model;
+    piece[0] *= step.x;
+    piece[1] *= step.y;
+    piece[2] *= step.z;
+    for (int i = 0; i < n.x; ++i)
+        for (int j = 0; j < n.y; ++j)
+            for (int k = 0; k < n.z; ++k) {
+                const Vec3 centre = (Vec3(static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)) + 0.5f) *
+                                        step -
+                                    0.5f;
+                piece[3] = model * Vec4(centre, 1.0f);
+                add(piece, color, emission, MeshKind::box, bounds_of(piece, MeshRenderer::Shape::box));
+            }
+}
+
+void FrameBuilder::emit(std::vector<Pending>& pending, std::vector<Run>& runs, bool nearest_run_first) {
+    std::stable_sort(pending.begin(), pending.end());
+    // The runs: stretches of one kind and one light set.
+    groups_.clear();
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        if (i == 0 || pending[i].kind != pending[i - 1].kind || pending[i].set != pending[i - 1].set)
+            groups_.push_back({static_cast<std::uint32_t>(pending[i].key), static_cast<std::uint32_t>(i), 0u});
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        groups_[g].count = static_cast<std::uint32_t>((g + 1 < groups_.size() ? groups_[g + 1].first : pending.size()) -
+                                                      groups_[g].first);
+    // Opaque runs go nearest first (by their nearest instance, which leads each run), so that
+    // the near room hides the far ones from the depth test before they are shaded.
+    if (nearest_run_first) std::stable_sort(groups_.begin(), groups_.end());
+    for (const Group& g : groups_) {
+        const Pending& lead = pending[g.first];
+        Run r;
+        r.kind = lead.kind;
+        r.light_count = static_cast<int>(lead.set >> 20 & 7u);
+        r.shadow_light = (lead.set >> 23 & 1u) != 0;
+        for (int i = 0; i < r.light_count; ++i)
+            r.lights[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(lead.set >> (5 * i) & 31u);
+        r.first = static_cast<int>(instances.size());
+        r.count = static_cast<int>(g.count);
+        runs.push_back(r);
+        for (std::uint32_t i = 0; i < g.count; ++i) instances.push_back(staged_[pending[g.first + i].index]);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#include "game/player/HidingView.h"
+
+#include "engine/core/object.h"
+#include "game/state/shared_state.h"
+
+namespace game {
+
+void HidingView::fields(engine::Fields<HidingView>& f) { f.field("underBedHeight", &HidingView::underBedHeight); }
+
+void HidingView::start() { standing_height_ = object().local_position.y; }
+
+void HidingView::update() {
+    const bool under_bed = shared::ontrigger.kasvoodiall != 0;
+    object().local_position.y = under_bed ? underBedHeight : standing_height_;
+}
+
+}  // namespace game

@@ -1,0 +1,263 @@
+// What a frame draws, gathered on the CPU (FrameBuilder): switched-off renderers, lights and
+// objects are gone in the same frame; a lamp lights its own room and not the next one through
+// the wall; what lies wholly behind a near wall is left out; long boxes go in pieces that
+// cover exactly the box; world poses are those the engine gives; the shadow light and the
+// see-through kinds go where they belong; runs come nearest first.
+//
+// Sections: fixture; switched off; lights and walls; hidden behind a wall; pieces and poses;
+// kinds and order.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/scene.h"
+#include "engine/render/frame_builder.h"
+#include "engine/render/render_components.h"
+#include "engine/render/render_list.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using engine::FrameBuilder;
+using engine::Vec3;
+
+// ---------------------------------------------------------------------------------------------
+// Fixture: two rooms side by side along x, split by a wall at x 0 (4 m high, 8 m long), each
+// with a lamp at its middle; the eye in the west room looking east at the wall; a box on the
+// west room's floor and one behind the wall in the east room.
+
+const char* const two_rooms = R"({"objects": [
+  {"name": "eye", "position": [-4, 1.5, 0], "rotation": [0, 90, 0], "components": [{"type": "Camera"}]},
+  {"name": "wall", "position": [0, 2, 0], "scale": [0.2, 4, 8], "components": [
+    {"type": "MeshRenderer", "shape": "box", "color": [0.8, 0.8, 0.8, 1]}]},
+  {"name": "floor", "position": [0, -0.1, 0], "scale": [16, 0.2, 8], "components": [
+    {"type": "MeshRenderer", "shape": "box", "color": [0.5, 0.4, 0.3, 1]}]},
+  {"name": "west_lamp", "position": [-3, 3, 0], "components": [
+    {"type": "Light", "light_type": "point", "range": 8}]},
+  {"name": "east_lamp", "position": [3, 3, 0], "components": [
+    {"type": "Light", "light_type": "point", "range": 8}]},
+  {"name": "west_box", "position": [-2, 0.5, 1], "components": [
+    {"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0, 1]}]},
+  {"name": "east_box", "position": [2, 0.5, 1], "components": [
+    {"type": "MeshRenderer", "shape": "box", "color": [0, 0, 1, 1]}]}
+]})";
+
+class DrawnFrame : public test::EngineFixture {
+protected:
+    FrameBuilder& build(const std::string& scene_text = two_rooms) {
+        if (!engine.scene() || loaded_ != scene_text) {
+            load(scene_text);
+            loaded_ = scene_text;
+        }
+        builder.build(*engine.scene(), *engine.scene()->find_module<engine::RenderList>(), 16.0f / 9.0f);
+        return builder;
+    }
+    void rebuild() {
+        builder.build(*engine.scene(), *engine.scene()->find_module<engine::RenderList>(), 16.0f / 9.0f);
+    }
+
+    // The drawn instances (any list) whose centre lies inside the box of `name`'s object.
+    std::vector<std::size_t> instances_of(const std::string& name) {
+        engine::Object& o = object(name);
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < builder.instances.size(); ++i) {
+            const Vec3 local = o.inverse_transform_point(Vec3(builder.instances[i].model[3]));
+            if (glm::all(glm::lessThanEqual(glm::abs(local), Vec3(0.5001f)))) found.push_back(i);
+        }
+        return found;
+    }
+    // The run that holds instance `i`.
+    const FrameBuilder::Run* run_of(std::size_t i) const {
+        for (const auto* runs : {&builder.opaque, &builder.glow, &builder.blended})
+            for (const FrameBuilder::Run& r : *runs)
+                if (static_cast<int>(i) >= r.first && static_cast<int>(i) < r.first + r.count) return &r;
+        return nullptr;
+    }
+    // The positions of the lights (by table entry) that light instance `i`.
+    std::vector<Vec3> lights_of(std::size_t i) const {
+        std::vector<Vec3> out;
+        const FrameBuilder::Run* r = run_of(i);
+        for (int k = 0; r && k < r->light_count; ++k)
+            out.push_back(Vec3(builder.lights[r->lights[static_cast<std::size_t>(k)]].position_range));
+        return out;
+    }
+
+    FrameBuilder builder;
+    std::string loaded_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Switched off: a renderer, a light or an object is gone in the frame built after the switch,
+// and back in the one after it is switched on again.
+
+TEST_F(DrawnFrame, SwitchedOffRenderersLightsAndObjectsAreGoneInThatFrame) {
+    build();
+    ASSERT_EQ(instances_of("west_box").size(), 1u);
+    ASSERT_EQ(builder.light_count, 2);
+
+    auto* mesh = object("west_box").get_component<engine::MeshRenderer>();
+    mesh->set_enabled(false);
+    rebuild();
+    EXPECT_TRUE(instances_of("west_box").empty());
+    mesh->set_enabled(true);
+    object("west_lamp").get_component<engine::Light>()->set_enabled(false);
+    rebuild();
+    EXPECT_EQ(instances_of("west_box").size(), 1u);
+    EXPECT_EQ(builder.light_count, 1);
+    object("west_lamp").set_active(false);
+    object("west_lamp").get_component<engine::Light>()->set_enabled(true);
+    object("west_box").set_active(false);
+    rebuild();
+    EXPECT_EQ(builder.light_count, 1) << "a light on an inactive object";
+    EXPECT_TRUE(instances_of("west_box").empty()) << "a renderer on an inactive object";
+    object("west_box").set_active(true);
+    rebuild();
+    EXPECT_EQ(instances_of("west_box").size(), 1u);
+
+    // No camera: nothing at all.
+    object("eye").get_component<engine::Camera>()->set_enabled(false);
+    rebuild();
+    EXPECT_FALSE(builder.view.has_camera);
+    EXPECT_TRUE(builder.instances.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lights and walls: each lamp's reach ends at the wall, so the box in the west room is lit by
+// the west lamp only, and the floor under both rooms is lit by each lamp in its own room.
+
+TEST_F(DrawnFrame, ALampLightsItsOwnRoomAndNotTheNextThroughTheWall) {
+    build();
+    const Vec3 west = object("west_lamp").position(), east = object("east_lamp").position();
+    const std::vector<std::size_t> box = instances_of("west_box");
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(lights_of(box[0]), std::vector<Vec3>{west});
+
+    // The 16 m floor is drawn in pieces; those west of the wall take the west lamp alone, the
+    // one east of it that the eye may see under the wall's foot the east lamp alone.
+    int west_pieces = 0;
+    for (std::size_t i : instances_of("floor")) {
+        const float x = builder.instances[i].model[3].x;
+        SCOPED_TRACE(x);
+        EXPECT_EQ(lights_of(i), std::vector<Vec3>{x < 0.0f ? west : east});
+        west_pieces += x < 0.0f;
+    }
+    EXPECT_GE(west_pieces, 2) << "at least the two in front of the eye";
+
+    // Without the wall's renderer (nothing between the rooms) both lamps reach the box.
+    object("wall").get_component<engine::MeshRenderer>()->set_enabled(false);
+    object("west_lamp").local_position.y += 0.5f;   // a light that moved has its reach worked out again
+    object("east_lamp").local_position.y += 0.5f;
+    rebuild();
+    EXPECT_EQ(lights_of(instances_of("west_box")[0]).size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hidden behind a wall: the box in the east room is left out while the eye looks at the wall,
+// and drawn once the eye stands where it sees past the wall's end.
+
+TEST_F(DrawnFrame, WhatLiesWhollyBehindANearWallIsLeftOut) {
+    build();
+    EXPECT_TRUE(instances_of("east_box").empty());
+    EXPECT_GT(builder.culled, 0);
+    EXPECT_EQ(instances_of("west_box").size(), 1u);
+    // Farther north, where the look at the box passes the wall's north end (z 4).
+    object("eye").local_position = Vec3(-4, 1.5f, 14);
+    object("eye").local_rotation = engine::from_yaw_degrees(155);
+    rebuild();
+    EXPECT_EQ(instances_of("east_box").size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pieces and poses: a long box is drawn as pieces that together fill exactly its box; an
+// object under rotated, scaled parents is drawn where the engine says it is.
+
+TEST_F(DrawnFrame, LongBoxesGoInPiecesAndWorldPosesAreTheEngines) {
+    build(R"({"objects": [
+      {"name": "eye", "position": [0, 2, -12], "components": [{"type": "Camera"}]},
+      {"name": "slab", "position": [0, 0, 0], "scale": [10, 0.2, 4], "components": [
+        {"type": "MeshRenderer", "shape": "box"}]},
+      {"name": "arm", "position": [1, 2, 0], "rotation": [0, 30, 10], "scale": [2, 1, 1], "children": [
+        {"name": "hand", "position": [0.5, 0.5, 0], "rotation": [20, 0, 0], "scale": [0.5, 0.5, 0.5], "children": [
+          {"name": "finger", "position": [0, 1, 0.2], "scale": [0.2, 0.6, 0.2], "components": [
+            {"type": "MeshRenderer", "shape": "sphere"}]}]}]}
+    ]})");
+    const std::vector<std::size_t> pieces = instances_of("slab");
+    ASSERT_EQ(pieces.size(), 8u) << "10 m by 4 m in pieces of at most 3 m";
+    Vec3 lo(1e9f), hi(-1e9f);
+    float volume = 0;
+    for (std::size_t i : pieces) {
+        const glm::mat4& m = builder.instances[i].model;
+        const Vec3 half = 0.5f * Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+        lo = glm::min(lo, Vec3(m[3]) - half);
+        hi = glm::max(hi, Vec3(m[3]) + half);
+        volume += 8.0f * half.x * half.y * half.z;
+    }
+    EXPECT_NEAR(volume, 10 * 0.2f * 4, 1e-4f);
+    EXPECT_LT(glm::length(lo - Vec3(-5, -0.1f, -2)), 1e-5f);
+    EXPECT_LT(glm::length(hi - Vec3(5, 0.1f, 2)), 1e-5f);
+
+    engine::Object& finger = object("finger");
+    std::vector<std::size_t> drawn = instances_of("finger");
+    ASSERT_EQ(drawn.size(), 1u);
+    const glm::mat4& m = builder.instances[drawn[0]].model;
+    EXPECT_LT(glm::length(Vec3(m[3]) - finger.position()), 1e-5f);
+    const Vec3 scale = finger.lossy_scale();
+    for (int axis = 0; axis < 3; ++axis) {
+        Vec3 unit(0.0f);
+        unit[axis] = 1.0f;
+        EXPECT_LT(glm::length(Vec3(m[axis]) - finger.rotation() * unit * scale[axis]), 1e-5f) << "axis " << axis;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kinds and order: the shadow light is not in the table and marks the runs it reaches; see-
+// through emissive meshes glow, other see-through meshes and sprites blend, farthest first;
+// opaque runs come nearest first; a small sphere far away is coarse.
+
+TEST_F(DrawnFrame, ShadowLightGlowBlendAndOrderGoWhereTheyBelong) {
+    build(R"({"objects": [
+      {"name": "eye", "position": [0, 1, 0], "components": [{"type": "Camera"}]},
+      {"name": "torch", "position": [0, 1, 0.2], "components": [
+        {"type": "Light", "light_type": "spot", "spot_angle": 30, "range": 20, "shadows": true}]},
+      {"name": "lamp", "position": [0, 3, 10], "components": [{"type": "Light", "range": 30}]},
+      {"name": "ahead", "position": [0, 1, 6], "components": [{"type": "MeshRenderer", "shape": "box"}]},
+      {"name": "aside", "position": [6, 1, 8], "components": [{"type": "MeshRenderer", "shape": "box"}]},
+      {"name": "far", "position": [-3, 1, 30], "scale": [4, 4, 4], "components": [{"type": "MeshRenderer", "shape": "box"}]},
+      {"name": "beam", "position": [0, 1, 4], "components": [
+        {"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0, 0.4], "emission": [0.9, 0, 0]}]},
+      {"name": "glass_near", "position": [1, 1, 3], "components": [
+        {"type": "MeshRenderer", "shape": "quad", "color": [1, 1, 1, 0.5]}]},
+      {"name": "glass_far", "position": [1, 1, 9], "components": [
+        {"type": "MeshRenderer", "shape": "quad", "color": [1, 1, 1, 0.5]}]},
+      {"name": "sign", "position": [-1, 1, 5], "components": [{"type": "SpriteRenderer", "color": [1, 1, 0, 1]}]},
+      {"name": "pebble", "position": [8, 0, 60], "scale": [0.1, 0.1, 0.1], "components": [
+        {"type": "MeshRenderer", "shape": "sphere"}]}
+    ]})");
+    ASSERT_TRUE(builder.shadow.on);
+    for (const char* name : {"ahead", "aside", "beam", "pebble"}) ASSERT_EQ(instances_of(name).size(), 1u) << name;
+    EXPECT_EQ(builder.light_count, 1) << "the shadow light is not in the table";
+    EXPECT_TRUE(run_of(instances_of("ahead")[0])->shadow_light);
+    EXPECT_FALSE(run_of(instances_of("aside")[0])->shadow_light) << "outside the torch's cone";
+
+    ASSERT_EQ(builder.glow.size(), 1u);
+    EXPECT_EQ(instances_of("beam"), std::vector<std::size_t>{static_cast<std::size_t>(builder.glow[0].first)});
+    // Blended: farthest first, the sprite a quad among them.
+    std::vector<float> z;
+    for (const FrameBuilder::Run& r : builder.blended) {
+        EXPECT_EQ(r.kind, engine::MeshKind::quad);
+        for (int i = r.first; i < r.first + r.count; ++i) z.push_back(builder.instances[static_cast<std::size_t>(i)].model[3].z);
+    }
+    EXPECT_EQ(z, (std::vector<float>{9, 5, 3}));
+    // Opaque: each run's nearest instance leads it, and the runs go nearest first.
+    float last = 0;
+    for (const FrameBuilder::Run& r : builder.opaque) {
+        const float d = glm::length(Vec3(builder.instances[static_cast<std::size_t>(r.first)].model[3]) - builder.view.eye);
+        EXPECT_GE(d, last);
+        last = d;
+    }
+    EXPECT_EQ(run_of(instances_of("pebble")[0])->kind, engine::MeshKind::sphere_coarse);
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+list(APPEND TEST_SOURCES tests/engine/render/frame_builder_test.cpp)
