@@ -112,6 +112,7 @@ void NightPlayer::begin(engine::Engine& engine, Memory& memory) {
     phase_at_ = mode_at_ = progress_at_ = engine.time.now();
     for (auto& way : bear_ways_) way = {};
     ways_seeded_ = false;
+    refuges_.clear();
     for (auto& leg : round_legs_) leg.clear();
     bear_way_at_ = checked_at_ = -1e9;
     listen_until_ = engine.time.now() + listen_seconds;
@@ -339,7 +340,17 @@ Vec3 NightPlayer::step_target(const Step& step) {
     return senses_.position();
 }
 
+float NightPlayer::known_leg_cost(Vec3 from, Vec3 to) {
+    for (const KnownLeg& leg : known_legs_)
+        if (leg.from == from && leg.to == to) return leg.cost;
+    const float cost = leg_cost(from, to);
+    known_legs_.push_back({from, to, cost});
+    return cost;
+}
+
 void NightPlayer::replan() {
+    // The orders share most of their legs: each is measured once a plan.
+    known_legs_.clear();
     plan_.clear();
     step_ = 0;
     step_tries_ = 0;
@@ -380,7 +391,7 @@ void NightPlayer::replan() {
             Vec3 from = senses_.position();
             for (const Step& s : steps) {
                 const Vec3 to = step_target(s);
-                cost += leg_cost(from, to);
+                cost += known_leg_cost(from, to);
                 from = to;
                 if (cost >= best) break;
             }
@@ -820,22 +831,25 @@ bool NightPlayer::choose_refuge(Vec3& at, const house::Hide*& hide) {
     hide = nullptr;
     if (plan_.empty() || step_ >= plan_.size()) return false;
     const Vec3 target = step_target(plan_[step_]), p = senses_.position();
+    // What is left from each place, measured once while the step's target stays where it is.
+    if (refuges_.empty() || refuges_target_ != target) {
+        refuges_target_ = target;
+        refuges_.clear();
+        for (const Vec3& spot : house::aside) refuges_.push_back({spot, nullptr, leg_cost(spot, target)});
+        for (const house::Hide& h : house::hides) refuges_.push_back({h.stand.at, &h, leg_cost(h.stand.at, target)});
+        std::sort(refuges_.begin(), refuges_.end(), [](const Refuge& a, const Refuge& b) { return a.left < b.left; });
+    }
     const float now_left = leg_cost(p, target);
-    float best = now_left - 3.0f;
-    bool found = false;
-    auto consider = [&](Vec3 spot, const house::Hide* h, float stay) {
-        if (flat_distance(spot, p) < 1.5f && std::abs(spot.y - (p.y - house::pivot_height)) < 1.0f) return;
-        const float left = leg_cost(spot, target);
-        if (left >= best || !clear_of_bear(spot, stay)) return;
-        best = left;
-        at = spot;
-        hide = h;
-        found = true;
-    };
-    for (const Vec3& spot : house::aside) consider(spot, nullptr, 8.0f);
-    for (const house::Hide& h : house::hides)
-        if (!(senses_.burning() && &h == &house::hides[0])) consider(h.stand.at, &h, 1.0f);
-    return found;
+    for (const Refuge& r : refuges_) {
+        if (r.left >= now_left - 3.0f) break;
+        if (flat_distance(r.at, p) < 1.5f && std::abs(r.at.y - (p.y - house::pivot_height)) < 1.0f) continue;
+        if (r.hide && senses_.burning() && r.hide == &house::hides[0]) continue;
+        if (!clear_of_bear(r.at, r.hide ? 1.0f : 8.0f)) continue;
+        at = r.at;
+        hide = r.hide;
+        return true;
+    }
+    return false;
 }
 
 bool NightPlayer::take_refuge() {

@@ -80,6 +80,7 @@ private:
     // Planning.
     void replan();
     float leg_cost(engine::Vec3 from, engine::Vec3 to);
+    float known_leg_cost(engine::Vec3 from, engine::Vec3 to);  // measured once a plan
     engine::Vec3 step_target(const Step& step);
     engine::Vec3 pick_stand(house::Item item);
 
@@ -168,6 +169,18 @@ private:
     bool refuge_chosen_ = false;  // a place to wait in is chosen: refuge_at_, or refuge_hide_
     engine::Vec3 refuge_at_{0.0f};
     const house::Hide* refuge_hide_ = nullptr;
+    struct Refuge {
+        engine::Vec3 at;
+        const house::Hide* hide;
+        float left;  // the walk from there to the step's target
+    };
+    std::vector<Refuge> refuges_;  // by what is left, for refuges_target_
+    engine::Vec3 refuges_target_{0.0f};
+    struct KnownLeg {
+        engine::Vec3 from, to;
+        float cost;
+    };
+    std::vector<KnownLeg> known_legs_;
     struct BearWay {
         std::vector<engine::Vec3> points;
         bool alive = false;
