@@ -356,6 +356,9 @@ void NightPlayer::replan() {
     step_tries_ = 0;
     set_phase(Phase::walk);
     stop_walking();
+    // A walk that arrived before (at a place aside, say) has not brought the player to the
+    // new plan's first step.
+    arrived_ = walk_failed_ = false;
 
     // The work left, as pairs of a pick-up and the use of that item; the flashlight's use (the
     // door) comes last. An item in hand may skip its pick-up when its use comes first.
