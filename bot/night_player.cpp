@@ -28,7 +28,12 @@ constexpr double button_wait = 1.5;   // seconds at a stand before a missing but
 constexpr float bear_speed = 3.0f;    // the fastest a bear walks
 constexpr float walk_speed = 2.5f;
 constexpr double forecast_seconds = 45.0;  // how long the bear's way is trusted once out of sense
-constexpr double patience = 60.0;          // seconds without a step done before the bear's way is ignored
+// Seconds without a step done before the player takes its chances, against a bear no faster
+// than itself and against a faster one. A faster bear gains on every walk, so a wait for a
+// perfect gap costs more than it saves; but it also catches a player it notices, so the player
+// tries longer first.
+constexpr double patience_even = 90.0;
+constexpr double patience_outpaced = 180.0;
 constexpr double listen_seconds = 12.0;    // at the start of a night
 
 float flat_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -105,7 +110,7 @@ void NightPlayer::begin(engine::Engine& engine, Memory& memory) {
     mode_ = Mode::work;
     plan_.clear();
     step_ = 0;
-    step_tries_ = door_misses_ = 0;
+    step_tries_ = door_misses_ = attempts_ = 0;
     walking_ = held_ = steered_ = arrived_ = walk_failed_ = via_approach_ = dropping_ = false;
     hide_ = nullptr;
     burns_seen_at_ = -1e9;
@@ -177,6 +182,7 @@ void NightPlayer::note(const std::string& what) {
 }
 
 void NightPlayer::set_mode(Mode mode) {
+    if ((mode == Mode::flee || mode == Mode::aside) && mode_ == Mode::work) ++attempts_;
     mode_ = mode;
     mode_at_ = now();
     note(std::string("mode ") + mode_name(mode));
@@ -239,7 +245,7 @@ void NightPlayer::before_frame(engine::Engine& engine) {
             // Every half second: is the way ahead clear of the bear's? If not, make for a place
             // that brings the step nearer while it waits, or stand aside; but after long waiting
             // a player takes the chance.
-            if (now() - checked_at_ > 0.5 && !plan_.empty() && step_ < plan_.size() && now() - progress_at_ < patience) {
+            if (now() - checked_at_ > 0.5 && !plan_.empty() && step_ < plan_.size() && !bold()) {
                 checked_at_ = now();
                 if (!clear_of_bear(walking_ ? walk_target_ : step_target(plan_[step_]), 2.0f)) {
                     if (!take_refuge()) stand_aside();
@@ -464,6 +470,7 @@ void NightPlayer::start_step() {
 void NightPlayer::finish_step() {
     step_tries_ = 0;
     progress_at_ = now();
+    attempts_ = 0;
     replan();
 }
 
@@ -557,6 +564,17 @@ void NightPlayer::act(const Step& s) {
 
 // ---- the bear ------------------------------------------------------------------------------
 
+double NightPlayer::patience() const { return outpaced() ? patience_outpaced : patience_even; }
+
+bool NightPlayer::outpaced() const { return memory_->bear_speed > walk_speed + 0.2f; }
+
+bool NightPlayer::bold() const { return now() - progress_at_ > patience(); }
+
+bool NightPlayer::desperate() const {
+    const double waited = now() - progress_at_;
+    return waited > (outpaced() ? 1.0 : 3.0) * patience();
+}
+
 bool NightPlayer::in_danger() const {
     const BearTrack& b = senses_.bear();
     const double t = now();
@@ -566,11 +584,18 @@ bool NightPlayer::in_danger() const {
     const float floors_apart = std::abs((b.position.y - 1.5f) - (p.y - house::pivot_height));
     const float d = flat_distance(p, b.position);
     if (burnt && glm::distance(p, b.position) < 16.0f) return true;
-    if (floors_apart > 1.5f) return d < 2.0f;
+    if (floors_apart > 1.5f) {
+        // A floor between them: only a bear on the stairs comes through.
+        bool on_stairs = true;
+        for (float floor : house::floors) on_stairs = on_stairs && std::abs(b.position.y - 1.5f - floor) > 0.3f;
+        return on_stairs && d < 2.0f;
+    }
     if (d < 2.5f || in_notice(p, b.position, b.velocity, 1.0f)) return true;
-    // About to be within its notice, along the way of its rounds.
-    for (double ahead = 0.25; ahead <= 3.0; ahead += 0.25)
-        if (noticed_at(p, t + ahead, 1.0f)) return true;
+    // About to be within its notice, along the way of its rounds; when even the chances taken
+    // have come to nothing, only what is perceived counts.
+    if (!desperate())
+        for (double ahead = 0.25; ahead <= 3.0; ahead += 0.25)
+            if (noticed_at(p, t + ahead, 1.0f)) return true;
     // Coming straight at the player off the way of its rounds: a chase.
     Vec3 to_me = p - b.position;
     to_me.y = 0.0f;
@@ -819,7 +844,7 @@ bool NightPlayer::safe_to_come_out() {
     if (plan_.empty() || step_ >= plan_.size()) return true;
     if (t - checked_at_ < 0.5) return false;
     // After long waiting a player takes the chance, with the bear not close.
-    if (t - progress_at_ > patience && (!b.sensed() || glm::distance(b.position, senses_.position()) > 8.0f)) return true;
+    if (bold() && (!b.sensed() || glm::distance(b.position, senses_.position()) > 8.0f)) return true;
     checked_at_ = t;
     if (clear_of_bear(step_target(plan_[step_]), 2.0f)) return true;
     refuge_chosen_ = choose_refuge(refuge_at_, refuge_hide_);

@@ -91,6 +91,14 @@ private:
     void act(const Step& step);
     void flee();
     bool in_danger() const;
+    // After long waiting without a step done the player takes its chances: it walks on when the
+    // forecast of the bear's way says wait and comes out of hiding when the bear is not close.
+    // Waiting longer still (at once against a bear faster than itself), it flees only from the
+    // bear it perceives, not from the forecast.
+    bool bold() const;
+    bool desperate() const;
+    double patience() const;
+    bool outpaced() const;  // the bear has been seen to walk faster than the player
     // Where the bear may be going: a way for each place of its rounds that its walk may be
     // making for (the one its walk points at, or each of them while that is unclear), on round
     // the places after it; renewed while the bear is perceived, and a way given up once the bear
@@ -147,6 +155,7 @@ private:
     std::size_t step_ = 0;
     int step_tries_ = 0;
     int door_misses_ = 0;
+    int attempts_ = 0;
 
     bool walking_ = false;      // a walk is under way (perhaps waiting at a beam)
     bool held_ = false;         // waiting before a lit beam
