@@ -118,6 +118,8 @@ void NightPlayer::begin(engine::Engine& engine, Memory& memory) {
     for (auto& way : bear_ways_) way = {};
     ways_seeded_ = false;
     refuges_.clear();
+    known_ways_.clear();
+    next_known_way_ = 0;
     for (auto& leg : round_legs_) leg.clear();
     bear_way_at_ = checked_at_ = -1e9;
     listen_until_ = engine.time.now() + listen_seconds;
@@ -230,7 +232,7 @@ void NightPlayer::before_frame(engine::Engine& engine) {
                 set_mode(Mode::flee);
                 walk_to(hide_->stand.at);
             }
-        } else if (mode_ == Mode::work || flat_distance(aside_at_, senses_.position()) > 1.0f) {
+        } else if (mode_ == Mode::work || (flat_distance(aside_at_, senses_.position()) > 1.0f && now() - mode_at_ > 0.5)) {
             stand_aside();
         }
     }
@@ -630,7 +632,7 @@ void NightPlayer::forecast_bear() {
         ways_seeded_ = true;
         const float along[house::bear_rounds.size()] = {0.0f, 0.0f, -1.0f};
         bear_way_at_ = now();
-        set_bear_ways(house::bear_start, along);
+        set_bear_ways(house::bear_start, along, false);
     }
     const double t = now();
     // A way that puts the bear near the player, where it would be heard, and yet it is not
@@ -650,16 +652,21 @@ void NightPlayer::forecast_bear() {
     for (std::size_t i = 0; i < house::bear_rounds.size(); ++i) {
         along[i] = -2.0f;
         engine::Object* place = scene->find(house::bear_rounds[i]);
-        if (!place || !nav->find_path(b.position, place->position(), probe_) || probe_.size() < 2) continue;
-        Vec3 first = probe_[1] - probe_[0];
+        // The way measured here is the start of the forecast way too (set_bear_ways).
+        std::vector<Vec3>& way = bear_ways_[i].points;
+        if (!place || !nav->find_path(b.position, place->position(), way) || way.size() < 2) {
+            way.clear();
+            continue;
+        }
+        Vec3 first = way[1] - way[0];
         first.y = 0.0f;
         along[i] = glm::length(first) > 1e-3f && speed > 0.3f ? glm::dot(glm::normalize(first), b.velocity) / speed : 0.0f;
     }
     bear_way_at_ = t;
-    set_bear_ways(b.position, along);
+    set_bear_ways(b.position, along, true);
 }
 
-void NightPlayer::set_bear_ways(Vec3 from, const float* along) {
+void NightPlayer::set_bear_ways(Vec3 from, const float* along, bool measured) {
     engine::Scene* scene = engine_->scene();
     engine::NavWorld* nav = scene ? engine::find_nav_world(*scene) : nullptr;
     float best = -2.0f;
@@ -670,9 +677,9 @@ void NightPlayer::set_bear_ways(Vec3 from, const float* along) {
         engine::Object* place = scene->find(house::bear_rounds[i]);
         // Each place its walk may be making for: the ways that set off as it walks, all but
         // equally.
-        if (best < -1.5f || along[i] < best - 0.25f || !place || !nav->find_path(from, place->position(), way.points) ||
-            way.points.empty())
-            continue;
+        if (best < -1.5f || along[i] < best - 0.25f || !place) continue;
+        if (!measured && !nav->find_path(from, place->position(), way.points)) continue;
+        if (way.points.empty()) continue;
         way.alive = true;
         // On round its places, a little more than once round.
         for (std::size_t k = 0; k < house::bear_rounds.size() + 1; ++k) {
@@ -726,7 +733,7 @@ bool NightPlayer::clear_of_bear(Vec3 target, float stay) {
     engine::Scene* scene = engine_->scene();
     engine::NavWorld* nav = scene ? engine::find_nav_world(*scene) : nullptr;
     const Vec3 p = senses_.position();
-    if (!nav || !nav->find_path(p, target, probe_) || probe_.empty()) probe_.assign({p, target});
+    if (!nav || !way_from_here(*nav, p, target, probe_)) probe_.assign({p, target});
     constexpr double tick = 0.25;
     const double start = now();
     std::size_t leg = 1;
@@ -755,25 +762,72 @@ bool NightPlayer::clear_of_bear(Vec3 target, float stay) {
     return true;
 }
 
+bool NightPlayer::way_from_here(engine::NavWorld& nav, Vec3 p, Vec3 target, std::vector<Vec3>& way) {
+    // A way measured before to the same place serves while the player stands on it: from the
+    // nearest of its legs on.
+    const float floor = p.y - house::pivot_height;
+    for (KnownWay& known : known_ways_) {
+        if (known.to != target) continue;
+        const std::vector<Vec3>& w = known.points;
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            const Vec3 a = w[i - 1], b = w[i];
+            if (std::abs(a.y - floor) > 0.6f && std::abs(b.y - floor) > 0.6f) continue;
+            const Vec3 ab = b - a;
+            const float ab2 = ab.x * ab.x + ab.z * ab.z;
+            const float t = ab2 > 1e-6f ? std::clamp(((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / ab2, 0.0f, 1.0f) : 0.0f;
+            if (flat_distance(p, a + ab * t) > 0.6f) continue;
+            way.assign({p});
+            way.insert(way.end(), w.begin() + static_cast<std::ptrdiff_t>(i), w.end());
+            return true;
+        }
+        break;
+    }
+    if (!nav.find_path(p, target, way) || way.empty()) return false;
+    KnownWay* slot = nullptr;
+    for (KnownWay& known : known_ways_)
+        if (known.to == target) slot = &known;
+    if (!slot) {
+        if (known_ways_.size() < 16) {
+            slot = &known_ways_.emplace_back();
+        } else {
+            slot = &known_ways_[next_known_way_];
+            next_known_way_ = (next_known_way_ + 1) % known_ways_.size();
+        }
+    }
+    slot->to = target;
+    slot->points = way;
+    return true;
+}
+
 void NightPlayer::stand_aside() {
     // The nearest place off the bear's way that stays clear while it passes, or hiding place
     // whose way stays clear; none: the hiding place with the most time to spare.
+    // The candidates in the order of their distance as the crow flies, which no walk beats: the
+    // walks (each a path query) are measured only while one may still be the nearest.
+    struct Candidate {
+        const Vec3* spot;
+        const house::Hide* hide;
+        float bound;
+    };
+    std::array<Candidate, house::aside.size() + house::hides.size()> candidates;
+    std::size_t count = 0;
+    const Vec3 p = senses_.position();
+    for (const Vec3& spot : house::aside) candidates[count++] = {&spot, nullptr, flat_distance(p, spot) - 0.5f};
+    // The first bed is not offered while a beam burns the player.
+    for (const house::Hide& h : house::hides)
+        candidates[count++] = {&h.stand.at, &h,
+                               senses_.burning() && &h == &house::hides[0] ? no_path : flat_distance(p, h.stand.at) - 0.5f};
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.bound < b.bound; });
     float best = no_path;
     const Vec3* chosen = nullptr;
     const house::Hide* hide = nullptr;
-    for (const Vec3& spot : house::aside) {
-        const float walk = leg_cost(senses_.position(), spot);
-        if (walk >= best || !clear_of_bear(spot, 8.0f)) continue;
+    for (std::size_t i = 0; i < count && candidates[i].bound < best; ++i) {
+        const Candidate& c = candidates[i];
+        const float walk = leg_cost(p, *c.spot);
+        if (walk >= best || !clear_of_bear(*c.spot, c.hide ? 1.0f : 8.0f)) continue;
         best = walk;
-        chosen = &spot;
-    }
-    for (const house::Hide& h : house::hides) {
-        if (senses_.burning() && &h == &house::hides[0]) continue;
-        const float walk = leg_cost(senses_.position(), h.stand.at);
-        if (walk >= best || !clear_of_bear(h.stand.at, 1.0f)) continue;
-        best = walk;
-        hide = &h;
-        chosen = nullptr;
+        chosen = c.hide ? nullptr : c.spot;
+        hide = c.hide;
     }
     if (hide) {
         hide_ = hide;

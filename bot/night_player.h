@@ -41,6 +41,7 @@
 
 namespace engine {
 class Engine;
+class NavWorld;
 }
 
 namespace bot {
@@ -104,7 +105,8 @@ private:
     // the places after it; renewed while the bear is perceived, and a way given up once the bear
     // should be perceived along it and is not. Its place at game time `t` along way `way`.
     void forecast_bear();
-    void set_bear_ways(engine::Vec3 from, const float* along);
+    // `measured`: each way's points already hold the way from `from` to its place.
+    void set_bear_ways(engine::Vec3 from, const float* along, bool measured);
     bool bear_known(double t) const;
     bool bear_at(std::size_t way, double t, engine::Vec3& at, engine::Vec3& heading) const;
     // Whether any of the ways puts the bear's notice, grown by `margin`, over `p` at time `t`.
@@ -112,6 +114,9 @@ private:
     // Whether walking the way to `target` now keeps clear of the bear on its way, and then
     // standing there for `stay` seconds.
     bool clear_of_bear(engine::Vec3 target, float stay);
+    // The way from where the player stands to `target`, from a way measured before while the
+    // player is on it; false when there is none.
+    bool way_from_here(engine::NavWorld& nav, engine::Vec3 p, engine::Vec3 target, std::vector<engine::Vec3>& way);
     void stand_aside();
     void choose_hide();
     bool safe_to_come_out();
@@ -203,6 +208,12 @@ private:
     double listen_until_ = 0.0;           // the night's first seconds, spent listening
     engine::Vec3 aside_at_{0.0f};
     std::vector<engine::Vec3> probe_;  // clear_of_bear's way, reused
+    struct KnownWay {
+        engine::Vec3 to{0.0f};
+        std::vector<engine::Vec3> points;
+    };
+    std::vector<KnownWay> known_ways_;  // the last ways measured, by where they lead
+    std::size_t next_known_way_ = 0;
     double burns_seen_at_ = -1e9;
     std::string error_;
 };
