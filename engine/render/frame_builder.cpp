@@ -173,7 +173,7 @@ void FrameBuilder::build(const Scene& scene, const RenderList& list, float aspec
     fog_density = std::max(scene.settings.fog_density, 0.0f);
 
     collect_lights(list);
-    choose_occluders(list);
+    draw_occluders(list, aspect);
     for (const MeshRenderer* m : list.meshes) {
         if (!m->is_active_and_enabled()) continue;
         const glm::mat4 model = matrix_of(m->object());
@@ -284,74 +284,48 @@ FrameBuilder::Bounds FrameBuilder::bounds_of(const glm::mat4& model, MeshRendere
                                 glm::abs(Vec3(model[2])) * unit.z};
 }
 
-void FrameBuilder::choose_occluders(const RenderList& list) {
-    occluder_count_ = 0;
-    std::array<float, max_occluders> score{};
+void FrameBuilder::draw_occluders(const RenderList& list, float aspect) {
+    const Camera* camera = list.main_camera();
+    occlusion_.begin(view.view_proj, std::max(camera->near_clip, 1e-4f),
+                     static_cast<int>(std::lround(static_cast<float>(occlusion_rows) * std::max(aspect, 1e-3f))),
+                     occlusion_rows);
+    occluder_faces_.clear();
     for (const MeshRenderer* m : list.meshes) {
         if (m->shape != MeshRenderer::Shape::box || m->color.a < 1.0f || !m->is_active_and_enabled()) continue;
         const glm::mat4 model = matrix_of(m->object());
+        const Bounds b = bounds_of(model, m->shape);
+        if (!box_inside(view.planes, b.centre, b.half)) continue;
         const Vec3 centre{model[3]};
         for (int a = 0; a < 3; ++a) {
             // The face of this side that looks at the eye, spanned by the other two sides.
             const Vec3 axis{model[a]};
             const Vec3 u{model[(a + 1) % 3]}, v{model[(a + 2) % 3]};
-            const float lu = glm::length(u), lv = glm::length(v);
-            if (lu < occluder_size || lv < occluder_size) continue;
-            const float side = glm::dot(view.eye - centre, axis) > 0.0f ? 0.5f : -0.5f;
-            const Vec3 face = centre + axis * side;
-            const Vec3 normal = glm::normalize(axis * side);
-            const float ahead = glm::dot(view.eye - face, normal);
-            if (ahead < 0.05f) continue;     // the eye in or beside the box
-            const Vec3 to_face = face - view.eye;
-            const float worth = lu * lv / std::max(glm::dot(to_face, to_face), 0.25f);
-            int at = occluder_count_;
-            while (at > 0 && score[static_cast<std::size_t>(at - 1)] < worth) --at;
-            if (at == max_occluders) continue;
-            for (int i = std::min(occluder_count_, max_occluders - 1); i > at; --i) {
-                score[static_cast<std::size_t>(i)] = score[static_cast<std::size_t>(i - 1)];
-                occluders_[static_cast<std::size_t>(i)] = occluders_[static_cast<std::size_t>(i - 1)];
-            }
-            score[static_cast<std::size_t>(at)] = worth;
-            // What lies behind the face as the eye sees it: beyond its plane and inside the
-            // four planes through the eye and its edges.
-            // A box only touching the face (the occluder's own pieces, what stands on a floor)
-            // is not behind it: the plane lies a centimetre beyond the face.
-            Occluder& o = occluders_[static_cast<std::size_t>(at)];
-            o.planes[0] = Vec4(-normal, glm::dot(normal, face) - 0.01f);
-            const Vec3 corners[4] = {face - u * 0.5f - v * 0.5f, face + u * 0.5f - v * 0.5f, face + u * 0.5f + v * 0.5f,
-                                     face - u * 0.5f + v * 0.5f};
-            for (int e = 0; e < 4; ++e) {
-                const Vec3 p0 = corners[e], p1 = corners[(e + 1) % 4];
-                Vec3 n = glm::normalize(glm::cross(p0 - view.eye, p1 - view.eye));
-                // Inwards: towards the face's centre.
-                if (glm::dot(n, face - view.eye) < 0.0f) n = -n;
-                o.planes[static_cast<std::size_t>(e + 1)] = Vec4(n, -glm::dot(n, view.eye));
-            }
-            occluder_count_ = std::min(occluder_count_ + 1, max_occluders);
+            if (glm::dot(u, u) < occluder_face * occluder_face || glm::dot(v, v) < occluder_face * occluder_face)
+                continue;
+            const Vec3 out = glm::dot(view.eye - centre, axis) > 0.0f ? axis * 0.5f : axis * -0.5f;
+            const Vec3 face = centre + out;
+            if (glm::dot(view.eye - face, out) <= 0.0f) continue;    // the eye in the box or level with the face
+            // Nearest first by the face's nearest point: a floor under the eye before what lies
+            // beneath it.
+            const Vec3 to_eye = view.eye - face;
+            const float su = std::clamp(glm::dot(to_eye, u) / glm::dot(u, u), -0.5f, 0.5f);
+            const float sv = std::clamp(glm::dot(to_eye, v) / glm::dot(v, v), -0.5f, 0.5f);
+            const Vec3 to_face = face + u * su + v * sv - view.eye;
+            occluder_faces_.push_back({glm::dot(to_face, to_face),
+                                       {face - u * 0.5f - v * 0.5f, face + u * 0.5f - v * 0.5f,
+                                        face + u * 0.5f + v * 0.5f, face - u * 0.5f + v * 0.5f}});
         }
     }
-}
-
-bool FrameBuilder::hidden(const Bounds& b) const {
-    for (int i = 0; i < occluder_count_; ++i) {
-        bool behind = true;
-        for (const Vec4& p : occluders_[static_cast<std::size_t>(i)].planes) {
-            // The whole box on the inner side of the plane.
-            const Vec3 n{p};
-            if (glm::dot(n, b.centre) - glm::dot(glm::abs(n), b.half) + p.w < 0.0f) {
-                behind = false;
-                break;
-            }
-        }
-        if (behind) return true;
-    }
-    return false;
+    std::sort(occluder_faces_.begin(), occluder_faces_.end());
+    for (const OccluderFace& f : occluder_faces_)
+        occlusion_.add_face(f.corners);
 }
 
 bool FrameBuilder::seen(const Bounds& b) const {
-    const bool in_view =
-        box_inside(view.planes, b.centre, b.half) || (shadow.on && box_inside(shadow.planes, b.centre, b.half));
-    return in_view && !hidden(b);
+    const bool in_shadow_view = shadow.on && box_inside(shadow.planes, b.centre, b.half);
+    if (!in_shadow_view && !box_inside(view.planes, b.centre, b.half)) return false;
+    // What the shadow light sees beyond the edge of the view may still cast a shadow into it.
+    return !occlusion_.hidden(b.centre, b.half, !in_shadow_view);
 }
 
 std::uint32_t FrameBuilder::light_set(const Bounds& b) const {
@@ -399,8 +373,14 @@ void FrameBuilder::add_box(const glm::mat4& model, const Vec4& color, const Vec3
     // Along each side, the number of pieces no longer than split_size.
     const Vec3 size{glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))};
     const glm::ivec3 n = glm::clamp(glm::ivec3(glm::ceil(size / split_size)), glm::ivec3(1), glm::ivec3(max_pieces));
+    const Bounds whole = bounds_of(model, MeshRenderer::Shape::box);
     if (n == glm::ivec3(1)) {
-        add(model, color, emission, MeshKind::box, bounds_of(model, MeshRenderer::Shape::box));
+        add(model, color, emission, MeshKind::box, whole);
+        return;
+    }
+    // Left out whole, its pieces need not be asked one by one.
+    if (!seen(whole)) {
+        culled += n.x * n.y * n.z;
         return;
     }
     // Each piece: the unit box scaled by 1/n along each side, moved to its place in the whole.

@@ -11,7 +11,8 @@
 //   glow      see-through and emissive (laser beams): light added to the picture, by kind
 //   blended   see-through meshes and sprites, farthest first
 // An instance that lies outside both the camera's view and the shadow light's, or wholly behind
-// a large face near the eye (see max_occluders), is left out.
+// the large faces in front of the eye (walls, floors, ceilings, doors: see OcclusionBuffer), is
+// left out.
 // Round shapes far enough away to cover few pixels use a coarser mesh; long opaque boxes are
 // drawn in pieces (see split_size).
 //
@@ -38,6 +39,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/render/occlusion_buffer.h"
 #include "engine/render/render_components.h"
 
 namespace engine {
@@ -93,10 +95,11 @@ public:
     // so that a floor under several rooms does not pay for every room's lamps at every pixel.
     static constexpr float split_size = 3.0f;          // metres
     static constexpr int max_pieces = 12;              // along one side
-    // An instance that lies wholly behind one of the large faces nearest the eye (walls,
-    // floors, ceilings: at least occluder_size both ways) is hidden and left out; the faces
-    // that hide the most of the view are taken, at most max_occluders.
-    static constexpr int max_occluders = 8;
+    // The faces of opaque boxes at least occluder_face both ways hide what lies behind them,
+    // drawn into a grid of occlusion_rows samples from top to bottom (as wide as the view's
+    // aspect makes it): at 720 pixels high, a sample every 6.
+    static constexpr float occluder_face = 0.5f;       // metres
+    static constexpr int occlusion_rows = 120;
 
     // `count` instances from `first` in `instances`, of one kind, lit by `lights` (indices
     // into the light table; the first `light_count` count) and, when `shadow_light`, by the
@@ -152,13 +155,15 @@ private:
         Vec3 position, lo, hi;
     };
 
-    struct Occluder {
-        std::array<Vec4, 5> planes;        // inward: what lies on the inner side of all is hidden
+    // A face that hides what lies behind it, waiting to be drawn nearest first.
+    struct OccluderFace {
+        float distance2;                   // of its nearest point from the eye
+        std::array<Vec3, 4> corners;
+        bool operator<(const OccluderFace& o) const { return distance2 < o.distance2; }
     };
 
     const Pose& pose_of(const Object& o);
-    void choose_occluders(const RenderList& list);
-    bool hidden(const Bounds& b) const;
+    void draw_occluders(const RenderList& list, float aspect);
     glm::mat4 matrix_of(const Object& o);
     Bounds bounds_of(const glm::mat4& model, MeshRenderer::Shape shape) const;
     void collect_lights(const RenderList& list);
@@ -174,8 +179,8 @@ private:
     // (put nearest first when asked).
     void emit(std::vector<Pending>& pending, std::vector<Run>& runs, bool nearest_run_first);
 
-    std::array<Occluder, max_occluders> occluders_{};
-    int occluder_count_ = 0;
+    OcclusionBuffer occlusion_;
+    std::vector<OccluderFace> occluder_faces_;
     std::vector<Reach> reaches_;
     const Scene* scene_ = nullptr;         // whose lights reaches_ holds
     std::vector<Pose> poses_;              // by object slot
