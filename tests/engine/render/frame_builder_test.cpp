@@ -8,6 +8,7 @@
 // kinds and order.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -134,14 +135,22 @@ TEST_F(DrawnFrame, ALampLightsItsOwnRoomAndNotTheNextThroughTheWall) {
     ASSERT_EQ(box.size(), 1u);
     EXPECT_EQ(lights_of(box[0]), std::vector<Vec3>{west});
 
-    // The 16 m floor is drawn in pieces; those west of the wall take the west lamp alone, the
-    // one east of it that the eye may see under the wall's foot the east lamp alone.
+    // The 16 m floor is drawn in pieces, cut where each lamp's reach ends (at the wall's far
+    // side): those west of the wall take the west lamp alone, those east of it the east lamp,
+    // those under the wall both; each wholly inside the reach of its lamps, so that its pixels
+    // need not ask.
     int west_pieces = 0;
     for (std::size_t i : instances_of("floor")) {
-        const float x = builder.instances[i].model[3].x;
-        SCOPED_TRACE(x);
-        EXPECT_EQ(lights_of(i), std::vector<Vec3>{x < 0.0f ? west : east});
-        west_pieces += x < 0.0f;
+        const Vec3 centre{builder.instances[i].model[3]};
+        SCOPED_TRACE(testing::Message() << "piece at x " << centre.x);
+        std::vector<Vec3> lit = lights_of(i);
+        std::sort(lit.begin(), lit.end(), [](Vec3 p, Vec3 q) { return p.x < q.x; });
+        if (std::abs(centre.x) < 0.1f)
+            EXPECT_EQ(lit, (std::vector<Vec3>{west, east}));
+        else
+            EXPECT_EQ(lit, std::vector<Vec3>{centre.x < 0.0f ? west : east});
+        EXPECT_EQ(run_of(i)->reach_tested, 0);
+        west_pieces += centre.x < -0.1f;
     }
     EXPECT_GE(west_pieces, 2) << "at least the two in front of the eye";
 
