@@ -58,10 +58,11 @@ inline constexpr std::array<Hide, 4> hides = {
 // The places the bear walks its rounds between, in the order it takes them after the first:
 // the upper floor, the basement, the kitchen, the upper floor again.
 inline constexpr std::array<const char*, 3> bear_rounds = {"uleminekorrus", "kelder", "kook"};
+// Where the bear stands as a night begins (its pivot), in the basement.
+inline constexpr engine::Vec3 bear_start{24.5f, 4.3f, -17.2f};
 
 // Places off the bear's rounds to stand aside in while it passes (on the floor).
-inline constexpr std::array<engine::Vec3, 8> aside = {{
-    {5.8f, 5.35f, -20.1f},    // bedroom 1, west of its beam
+inline constexpr std::array<engine::Vec3, 7> aside = {{
     {7.5f, 5.35f, -24.0f},    // the study
     {13.0f, 5.35f, -24.3f},   // the living room, south
     {10.5f, 7.86f, -20.4f},   // bedroom 2

@@ -27,9 +27,9 @@ constexpr float no_path = 1000.0f;
 constexpr double button_wait = 1.5;   // seconds at a stand before a missing button says something
 constexpr float bear_speed = 3.0f;    // the fastest a bear walks
 constexpr float walk_speed = 2.5f;
-constexpr double forecast_seconds = 12.0;
-constexpr double patience = 60.0;
-constexpr double listen_seconds = 12.0;  // at the start of a night  // seconds without a step done before the bear's way is ignored  // how long the bear's way is trusted once out of sense
+constexpr double forecast_seconds = 45.0;  // how long the bear's way is trusted once out of sense
+constexpr double patience = 60.0;          // seconds without a step done before the bear's way is ignored
+constexpr double listen_seconds = 12.0;    // at the start of a night
 
 float flat_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -110,10 +110,12 @@ void NightPlayer::begin(engine::Engine& engine, Memory& memory) {
     hide_ = nullptr;
     burns_seen_at_ = -1e9;
     phase_at_ = mode_at_ = progress_at_ = engine.time.now();
-    bear_way_.clear();
+    for (auto& way : bear_ways_) way = {};
+    ways_seeded_ = false;
+    refuges_.clear();
+    for (auto& leg : round_legs_) leg.clear();
     bear_way_at_ = checked_at_ = -1e9;
     listen_until_ = engine.time.now() + listen_seconds;
-    bear_speed_ = 2.5f;
 }
 
 double NightPlayer::now() const { return engine_->time.now(); }
@@ -207,6 +209,7 @@ void NightPlayer::before_frame(engine::Engine& engine) {
     if (senses_.burned_at() > burns_seen_at_) {
         burns_seen_at_ = senses_.burned_at();
         ++stats_.burns;
+        note("burnt");
     }
     forecast_bear();
     if ((mode_ == Mode::work || mode_ == Mode::aside) && in_danger()) {
@@ -233,12 +236,13 @@ void NightPlayer::before_frame(engine::Engine& engine) {
                 if (senses_.bear().sensed()) listen_until_ = now();
                 break;
             }
-            // Every half second: is the way ahead clear of the bear's? If not, stand aside; but
-            // after long waiting a player takes the chance.
+            // Every half second: is the way ahead clear of the bear's? If not, make for a place
+            // that brings the step nearer while it waits, or stand aside; but after long waiting
+            // a player takes the chance.
             if (now() - checked_at_ > 0.5 && !plan_.empty() && step_ < plan_.size() && now() - progress_at_ < patience) {
                 checked_at_ = now();
                 if (!clear_of_bear(walking_ ? walk_target_ : step_target(plan_[step_]), 2.0f)) {
-                    stand_aside();
+                    if (!take_refuge()) stand_aside();
                     break;
                 }
             }
@@ -250,6 +254,11 @@ void NightPlayer::before_frame(engine::Engine& engine) {
                 if (!plan_.empty() && step_ < plan_.size() && clear_of_bear(step_target(plan_[step_]), 2.0f)) {
                     set_mode(Mode::work);
                     replan();
+                    break;
+                }
+                if (take_refuge()) break;
+                if (!walking_ && !clear_of_bear(aside_at_, 4.0f)) {
+                    stand_aside();
                     break;
                 }
             }
@@ -274,6 +283,7 @@ void NightPlayer::before_frame(engine::Engine& engine) {
             if (!button_shown(engine, hide_->come_out)) {
                 set_mode(Mode::work);
                 replan();
+                if (refuge_chosen_) go_to_refuge();
             } else if (now() - mode_at_ > 1.0) {
                 set_mode(Mode::hidden);
             }
@@ -330,7 +340,17 @@ Vec3 NightPlayer::step_target(const Step& step) {
     return senses_.position();
 }
 
+float NightPlayer::known_leg_cost(Vec3 from, Vec3 to) {
+    for (const KnownLeg& leg : known_legs_)
+        if (leg.from == from && leg.to == to) return leg.cost;
+    const float cost = leg_cost(from, to);
+    known_legs_.push_back({from, to, cost});
+    return cost;
+}
+
 void NightPlayer::replan() {
+    // The orders share most of their legs: each is measured once a plan.
+    known_legs_.clear();
     plan_.clear();
     step_ = 0;
     step_tries_ = 0;
@@ -371,7 +391,7 @@ void NightPlayer::replan() {
             Vec3 from = senses_.position();
             for (const Step& s : steps) {
                 const Vec3 to = step_target(s);
-                cost += leg_cost(from, to);
+                cost += known_leg_cost(from, to);
                 from = to;
                 if (cost >= best) break;
             }
@@ -544,73 +564,134 @@ bool NightPlayer::in_danger() const {
     const float d = flat_distance(p, b.position);
     if (burnt && glm::distance(p, b.position) < 16.0f) return true;
     if (floors_apart > 1.5f) return d < 2.0f;
-    // Within its notice, or about to be; or coming straight at the player (a chase).
+    if (d < 2.5f || in_notice(p, b.position, b.velocity, 1.0f)) return true;
+    // About to be within its notice, along the way of its rounds.
+    for (double ahead = 0.25; ahead <= 3.0; ahead += 0.25)
+        if (noticed_at(p, t + ahead, 1.0f)) return true;
+    // Coming straight at the player off the way of its rounds: a chase.
     Vec3 to_me = p - b.position;
     to_me.y = 0.0f;
     const float approach = glm::length(to_me) > 1e-3f ? glm::dot(b.velocity, glm::normalize(to_me)) : 0.0f;
-    return d < 3.0f || in_notice(p, b.position, b.velocity, 3.0f) || (d < 10.0f && approach > 1.2f);
+    if (d > 10.0f || approach < 1.2f) return false;
+    for (std::size_t w = 0; w < bear_ways_.size(); ++w) {
+        Vec3 at, heading;
+        if (!bear_at(w, t, at, heading)) continue;
+        heading.y = 0.0f;
+        if (glm::length(heading) > 1e-3f && glm::dot(glm::normalize(heading), glm::normalize(b.velocity)) > 0.7f)
+            return false;
+    }
+    return true;
 }
 
 void NightPlayer::forecast_bear() {
     const BearTrack& b = senses_.bear();
-    if (!b.sensed() || now() - bear_way_at_ < 0.5) return;
     engine::Scene* scene = engine_->scene();
     engine::NavWorld* nav = scene ? engine::find_nav_world(*scene) : nullptr;
     if (!nav) return;
-    if (const float v = glm::length(b.velocity); v > 0.5f) bear_speed_ = glm::mix(bear_speed_, std::min(v, 3.2f), 0.2f);
-    // The place of its rounds whose way sets off most nearly the way it walks.
-    const float speed = glm::length(b.velocity);
-    float best = -2.0f;
-    int goal = -1;
-    std::vector<Vec3> way;
-    for (int i = 0; i < static_cast<int>(house::bear_rounds.size()); ++i) {
-        engine::Object* place = scene->find(house::bear_rounds[static_cast<std::size_t>(i)]);
-        if (!place || !nav->find_path(b.position, place->position(), way) || way.size() < 2) continue;
-        Vec3 first = way[1] - way[0];
-        first.y = 0.0f;
-        const float along = glm::length(first) > 1e-3f && speed > 0.3f ? glm::dot(glm::normalize(first), b.velocity) / speed
-                                                                        : 0.0f;
-        if (along > best) {
-            best = along;
-            goal = i;
-            bear_way_ = way;
+    if (round_legs_[0].empty()) {
+        // The ways between the places of the bear's rounds, once a night.
+        for (std::size_t i = 0; i < house::bear_rounds.size(); ++i) {
+            engine::Object* from = scene->find(house::bear_rounds[i]);
+            engine::Object* to = scene->find(house::bear_rounds[(i + 1) % house::bear_rounds.size()]);
+            if (!from || !to || !nav->find_path(from->position(), to->position(), round_legs_[i])) round_legs_[i].clear();
         }
     }
-    bear_way_at_ = now();
-    if (goal < 0) {
-        bear_way_.assign(1, b.position);
-        return;
+    if (!ways_seeded_) {
+        // The night begins with the bear at its place in the basement, setting off for the upper
+        // floor or the basement's own place of its rounds.
+        ways_seeded_ = true;
+        const float along[house::bear_rounds.size()] = {0.0f, 0.0f, -1.0f};
+        bear_way_at_ = now();
+        set_bear_ways(house::bear_start, along);
     }
-    // On to the next place of its rounds.
-    engine::Object* from = scene->find(house::bear_rounds[static_cast<std::size_t>(goal)]);
-    engine::Object* next = scene->find(house::bear_rounds[static_cast<std::size_t>((goal + 1) % 3)]);
-    if (from && next && nav->find_path(from->position(), next->position(), way))
-        bear_way_.insert(bear_way_.end(), way.begin() + 1, way.end());
+    const double t = now();
+    // A way that puts the bear near the player, where it would be heard, and yet it is not
+    // perceived: the bear is not on that way.
+    if (!b.sensed() && t - b.at > 1.0) {
+        const Vec3 p = senses_.position();
+        for (std::size_t w = 0; w < bear_ways_.size(); ++w) {
+            Vec3 at, heading;
+            if (bear_at(w, t, at, heading) && glm::distance(at, p) < Senses::hearing - 2.0f) bear_ways_[w].alive = false;
+        }
+    }
+    if (!b.sensed() || t - bear_way_at_ < 0.5) return;
+    if (const float v = glm::length(b.velocity); v > 0.5f) memory_->bear_speed = glm::mix(memory_->bear_speed, std::min(v, 3.2f), 0.2f);
+    // How nearly the way to each place of its rounds sets off the way it walks.
+    const float speed = glm::length(b.velocity);
+    float along[house::bear_rounds.size()];
+    for (std::size_t i = 0; i < house::bear_rounds.size(); ++i) {
+        along[i] = -2.0f;
+        engine::Object* place = scene->find(house::bear_rounds[i]);
+        if (!place || !nav->find_path(b.position, place->position(), probe_) || probe_.size() < 2) continue;
+        Vec3 first = probe_[1] - probe_[0];
+        first.y = 0.0f;
+        along[i] = glm::length(first) > 1e-3f && speed > 0.3f ? glm::dot(glm::normalize(first), b.velocity) / speed : 0.0f;
+    }
+    bear_way_at_ = t;
+    set_bear_ways(b.position, along);
 }
 
-bool NightPlayer::bear_at(double t, Vec3& at) const {
-    Vec3 heading;
-    return bear_at(t, at, heading);
+void NightPlayer::set_bear_ways(Vec3 from, const float* along) {
+    engine::Scene* scene = engine_->scene();
+    engine::NavWorld* nav = scene ? engine::find_nav_world(*scene) : nullptr;
+    float best = -2.0f;
+    for (std::size_t i = 0; i < bear_ways_.size(); ++i) best = std::max(best, along[i]);
+    for (std::size_t i = 0; i < bear_ways_.size(); ++i) {
+        BearWay& way = bear_ways_[i];
+        way.alive = false;
+        engine::Object* place = scene->find(house::bear_rounds[i]);
+        // Each place its walk may be making for: the ways that set off as it walks, all but
+        // equally.
+        if (best < -1.5f || along[i] < best - 0.25f || !place || !nav->find_path(from, place->position(), way.points) ||
+            way.points.empty())
+            continue;
+        way.alive = true;
+        // On round its places, a little more than once round.
+        for (std::size_t k = 0; k < house::bear_rounds.size() + 1; ++k) {
+            const std::vector<Vec3>& leg = round_legs_[(i + k) % house::bear_rounds.size()];
+            if (leg.size() > 1) way.points.insert(way.points.end(), leg.begin() + 1, leg.end());
+        }
+    }
 }
 
-bool NightPlayer::bear_at(double t, Vec3& at, Vec3& heading) const {
-    // Unperceived for long, its way is only a guess: after a dozen seconds nothing is assumed.
-    if (bear_way_.empty() || t - bear_way_at_ > forecast_seconds) return false;
-    float left = static_cast<float>(std::max(0.0, t - bear_way_at_)) * bear_speed_;
-    at = bear_way_.front();
+bool NightPlayer::bear_known(double t) const {
+    if (t - bear_way_at_ > forecast_seconds) return false;
+    for (const BearWay& way : bear_ways_)
+        if (way.alive) return true;
+    return false;
+}
+
+bool NightPlayer::bear_at(std::size_t w, double t, Vec3& at, Vec3& heading) const {
+    // Unperceived for long, its way is only a guess: after a while nothing is assumed.
+    const std::vector<Vec3>& way = bear_ways_[w].points;
+    if (!bear_ways_[w].alive || way.empty() || t - bear_way_at_ > forecast_seconds) return false;
+    float left = static_cast<float>(std::max(0.0, t - bear_way_at_)) * memory_->bear_speed;
+    at = way.front();
     heading = Vec3(0.0f);
-    for (std::size_t i = 1; i < bear_way_.size(); ++i) {
-        const float length = glm::distance(bear_way_[i - 1], bear_way_[i]);
-        heading = bear_way_[i] - bear_way_[i - 1];
+    for (std::size_t i = 1; i < way.size(); ++i) {
+        const float length = glm::distance(way[i - 1], way[i]);
+        heading = way[i] - way[i - 1];
         if (length >= left) {
-            at = bear_way_[i - 1] + heading * (length > 0.0f ? left / length : 0.0f);
+            at = way[i - 1] + heading * (length > 0.0f ? left / length : 0.0f);
             return true;
         }
         left -= length;
-        at = bear_way_[i];
+        at = way[i];
     }
     heading = Vec3(0.0f);
     return true;
+}
+
+bool NightPlayer::noticed_at(Vec3 p, double t, float margin) const {
+    // The longer ago it was perceived, the less exactly its place is known.
+    margin += 0.04f * static_cast<float>(std::max(0.0, t - bear_way_at_));
+    for (std::size_t w = 0; w < bear_ways_.size(); ++w) {
+        Vec3 bear, heading;
+        // Both ways run on the mesh, at the height of their floors.
+        if (bear_at(w, t, bear, heading) && std::abs(bear.y - p.y) < 1.3f && in_notice(p, bear, heading, margin))
+            return true;
+    }
+    return false;
 }
 
 bool NightPlayer::clear_of_bear(Vec3 target, float stay) {
@@ -623,14 +704,9 @@ bool NightPlayer::clear_of_bear(Vec3 target, float stay) {
     std::size_t leg = 1;
     Vec3 me = probe_.front();
     double t = start;
-    auto near_bear = [&](Vec3 at, double when) {
-        Vec3 bear, heading;
-        if (!bear_at(when, bear, heading)) return false;
-        // Both ways run on the mesh, at the height of their floors.
-        return std::abs(bear.y - at.y) < 1.3f && in_notice(at, bear, heading, 1.0f);
-    };
-    // The next few seconds of the walk: what lies beyond is looked at again on the way.
-    for (int i = 0; i < 20; ++i) {
+    auto near_bear = [&](Vec3 at, double when) { return noticed_at(at, when, 1.0f); };
+    // The walk, up to a quarter of a minute of it: what lies beyond is looked at again on the way.
+    for (int i = 0; i < 60; ++i) {
         if (near_bear(me, t)) return false;
         float left = static_cast<float>(tick) * walk_speed;
         while (leg < probe_.size() && left > 0.0f) {
@@ -652,18 +728,32 @@ bool NightPlayer::clear_of_bear(Vec3 target, float stay) {
 }
 
 void NightPlayer::stand_aside() {
-    // The nearest place off the bear's way that stays clear while it passes; none: hide.
+    // The nearest place off the bear's way that stays clear while it passes, or hiding place
+    // whose way stays clear; none: the hiding place with the most time to spare.
     float best = no_path;
     const Vec3* chosen = nullptr;
+    const house::Hide* hide = nullptr;
     for (const Vec3& spot : house::aside) {
         const float walk = leg_cost(senses_.position(), spot);
-        if (walk >= best || !clear_of_bear(spot, 4.0f)) continue;
+        if (walk >= best || !clear_of_bear(spot, 8.0f)) continue;
         best = walk;
         chosen = &spot;
     }
-    if (!chosen) {
+    for (const house::Hide& h : house::hides) {
+        if (senses_.burning() && &h == &house::hides[0]) continue;
+        const float walk = leg_cost(senses_.position(), h.stand.at);
+        if (walk >= best || !clear_of_bear(h.stand.at, 1.0f)) continue;
+        best = walk;
+        hide = &h;
+        chosen = nullptr;
+    }
+    if (hide) {
+        hide_ = hide;
+    } else if (!chosen) {
         choose_hide();
         if (!hide_) return work();
+    }
+    if (!chosen) {
         set_mode(Mode::flee);
         walk_to(hide_->stand.at);
         return;
@@ -714,12 +804,72 @@ void NightPlayer::flee() {
     if (!walking_ || walk_failed_) walk_to(arrived_ ? stand + Vec3(0.0f, 0.0f, 0.3f) : stand);
 }
 
-bool NightPlayer::safe_to_come_out() const {
+bool NightPlayer::safe_to_come_out() {
     const double t = now();
-    if (t - mode_at_ < 3.0 || t - senses_.burned_at() < 12.0) return false;
+    refuge_chosen_ = false;
+    if (t - mode_at_ < 2.0 || t - senses_.burned_at() < 12.0) return false;
     const BearTrack& b = senses_.bear();
-    if (!b.sensed()) return t - b.at > 5.0;
+    if (b.sensed() && glm::distance(b.position, senses_.position()) < 4.0f) return false;
+    // Out once the way to the next step keeps clear of the bear's, or the way to a place that
+    // brings it nearer; with the bear's way unknown, once it has not been perceived for a while.
+    if (!bear_known(t)) return !b.sensed() && t - b.at > 5.0;
+    if (plan_.empty() || step_ >= plan_.size()) return true;
+    if (t - checked_at_ < 0.5) return false;
+    // After long waiting a player takes the chance, with the bear not close.
+    if (t - progress_at_ > patience && (!b.sensed() || glm::distance(b.position, senses_.position()) > 8.0f)) return true;
+    checked_at_ = t;
+    if (clear_of_bear(step_target(plan_[step_]), 2.0f)) return true;
+    refuge_chosen_ = choose_refuge(refuge_at_, refuge_hide_);
+    if (refuge_hide_ == hide_) refuge_chosen_ = false;
+    return refuge_chosen_;
+}
+
+bool NightPlayer::choose_refuge(Vec3& at, const house::Hide*& hide) {
+    // A place aside or a hiding place nearer the step than the player is, whose way keeps clear
+    // of the bear's and, for a place aside, stays clear a while: the one that brings the step
+    // nearest.
+    hide = nullptr;
+    if (plan_.empty() || step_ >= plan_.size()) return false;
+    const Vec3 target = step_target(plan_[step_]), p = senses_.position();
+    // What is left from each place, measured once while the step's target stays where it is.
+    if (refuges_.empty() || refuges_target_ != target) {
+        refuges_target_ = target;
+        refuges_.clear();
+        for (const Vec3& spot : house::aside) refuges_.push_back({spot, nullptr, leg_cost(spot, target)});
+        for (const house::Hide& h : house::hides) refuges_.push_back({h.stand.at, &h, leg_cost(h.stand.at, target)});
+        std::sort(refuges_.begin(), refuges_.end(), [](const Refuge& a, const Refuge& b) { return a.left < b.left; });
+    }
+    const float now_left = leg_cost(p, target);
+    for (const Refuge& r : refuges_) {
+        if (r.left >= now_left - 3.0f) break;
+        if (flat_distance(r.at, p) < 1.5f && std::abs(r.at.y - (p.y - house::pivot_height)) < 1.0f) continue;
+        if (r.hide && senses_.burning() && r.hide == &house::hides[0]) continue;
+        if (!clear_of_bear(r.at, r.hide ? 1.0f : 8.0f)) continue;
+        at = r.at;
+        hide = r.hide;
+        return true;
+    }
     return false;
+}
+
+bool NightPlayer::take_refuge() {
+    refuge_chosen_ = choose_refuge(refuge_at_, refuge_hide_);
+    if (!refuge_chosen_) return false;
+    go_to_refuge();
+    return true;
+}
+
+void NightPlayer::go_to_refuge() {
+    refuge_chosen_ = false;
+    if (refuge_hide_) {
+        hide_ = refuge_hide_;
+        set_mode(Mode::flee);
+        walk_to(hide_->stand.at);
+        return;
+    }
+    aside_at_ = refuge_at_;
+    set_mode(Mode::aside);
+    walk_to(aside_at_);
 }
 
 // ---- walking -------------------------------------------------------------------------------
@@ -741,6 +891,13 @@ void NightPlayer::walk_to(Vec3 target) {
 void NightPlayer::stop_walking() {
     if (walking_) driver_.end();
     walking_ = held_ = backing_off_ = false;
+}
+
+bool NightPlayer::pressed_hard() const {
+    // Running from a bear a few strides behind: a burn costs less than the wait at the beam.
+    if (mode_ != Mode::flee) return false;
+    const BearTrack& b = senses_.bear();
+    return b.ever && now() - b.at < 1.0 && glm::distance(b.position, senses_.position()) < 7.0f;
 }
 
 const BeamView* NightPlayer::beam_ahead() {
@@ -781,7 +938,7 @@ void NightPlayer::steer_walk() {
         // the switching of the beams multiplies; unless the body is in it already, where going
         // on is the shortest burn.
         const bool touching = rect_distance(senses_.position(), beam->min, beam->max) < 0.38f;
-        const bool wait = !touching && (beam->lit || now() - beam->since > 0.2);
+        const bool wait = !touching && !pressed_hard() && (beam->lit || now() - beam->since > 0.2);
         if (wait) {
             if (!held_) {
                 driver_.end();

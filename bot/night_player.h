@@ -31,6 +31,7 @@
 // whole game's player owns. A button that does not show where it should tells the player that
 // the work is done already: the padlock button stays away once the padlock is off.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ public:
     struct Memory {
         bool padlock_off = false;
         bool stick_out = false;
+        float bear_speed = 2.5f;  // the fastest the bear has been seen to walk, in metres a second
     };
     struct Stats {
         int hides = 0;  // times it hid
@@ -78,6 +80,7 @@ private:
     // Planning.
     void replan();
     float leg_cost(engine::Vec3 from, engine::Vec3 to);
+    float known_leg_cost(engine::Vec3 from, engine::Vec3 to);  // measured once a plan
     engine::Vec3 step_target(const Step& step);
     engine::Vec3 pick_stand(house::Item item);
 
@@ -88,17 +91,26 @@ private:
     void act(const Step& step);
     void flee();
     bool in_danger() const;
-    // Where the bear is going: the way to the place of its rounds that its walk points at, and
-    // on to the next one; renewed while it is perceived. Its place at game time `t` along it.
+    // Where the bear may be going: a way for each place of its rounds that its walk may be
+    // making for (the one its walk points at, or each of them while that is unclear), on round
+    // the places after it; renewed while the bear is perceived, and a way given up once the bear
+    // should be perceived along it and is not. Its place at game time `t` along way `way`.
     void forecast_bear();
-    bool bear_at(double t, engine::Vec3& at) const;
-    bool bear_at(double t, engine::Vec3& at, engine::Vec3& heading) const;
+    void set_bear_ways(engine::Vec3 from, const float* along);
+    bool bear_known(double t) const;
+    bool bear_at(std::size_t way, double t, engine::Vec3& at, engine::Vec3& heading) const;
+    // Whether any of the ways puts the bear's notice, grown by `margin`, over `p` at time `t`.
+    bool noticed_at(engine::Vec3 p, double t, float margin) const;
     // Whether walking the way to `target` now keeps clear of the bear on its way, and then
     // standing there for `stay` seconds.
     bool clear_of_bear(engine::Vec3 target, float stay);
     void stand_aside();
     void choose_hide();
-    bool safe_to_come_out() const;
+    bool safe_to_come_out();
+    // A place to wait in on the way to the step while its way is not clear.
+    bool choose_refuge(engine::Vec3& at, const house::Hide*& hide);
+    bool take_refuge();  // chooses one and makes for it
+    void go_to_refuge();
 
     // Walking.
     void walk_to(engine::Vec3 target);
@@ -106,6 +118,8 @@ private:
     // The walk's frame: false when it is standing (arrived, failed, or waiting at a beam).
     void steer_walk();
     const BeamView* beam_ahead();
+    // Fleeing with the bear close behind.
+    bool pressed_hard() const;
 
     double now() const;
     double in_phase() const { return now() - phase_at_; }
@@ -152,9 +166,29 @@ private:
     double route_at_ = -1e9;
 
     const house::Hide* hide_ = nullptr;
-    std::vector<engine::Vec3> bear_way_;  // the bear's forecast way, from where it was perceived
-    double bear_way_at_ = -1e9;           // when it stood at the way's start
-    float bear_speed_ = 2.5f;             // the fastest it has been seen to walk
+    bool refuge_chosen_ = false;  // a place to wait in is chosen: refuge_at_, or refuge_hide_
+    engine::Vec3 refuge_at_{0.0f};
+    const house::Hide* refuge_hide_ = nullptr;
+    struct Refuge {
+        engine::Vec3 at;
+        const house::Hide* hide;
+        float left;  // the walk from there to the step's target
+    };
+    std::vector<Refuge> refuges_;  // by what is left, for refuges_target_
+    engine::Vec3 refuges_target_{0.0f};
+    struct KnownLeg {
+        engine::Vec3 from, to;
+        float cost;
+    };
+    std::vector<KnownLeg> known_legs_;
+    struct BearWay {
+        std::vector<engine::Vec3> points;
+        bool alive = false;
+    };
+    std::array<BearWay, house::bear_rounds.size()> bear_ways_;  // by the place it makes for first
+    bool ways_seeded_ = false;  // the ways from the bear's place at the night's start are set
+    std::vector<engine::Vec3> round_legs_[house::bear_rounds.size()];  // from each place of its rounds to the next
+    double bear_way_at_ = -1e9;           // when it stood at the ways' start
     double checked_at_ = -1e9;            // the last look at whether the walk is clear
     double progress_at_ = 0.0;            // when the last step was done
     double listen_until_ = 0.0;           // the night's first seconds, spent listening

@@ -49,6 +49,8 @@ void Senses::begin(engine::Scene& scene) {
         beams_.push_back(b);
     }
     bear_ = {};
+    in_sight_ = false;
+    looked_at_ = -1e9;
     ready_ = false;
     burning_ = false;
     burned_at_ = -1e9;
@@ -110,29 +112,16 @@ void Senses::see_bear(engine::Engine& engine, engine::Scene& scene, engine::Obje
         steps && steps->enabled() && steps->is_playing() && !steps->mute() && distance < hearing)
         bear_.heard = true;
 
-    if (engine::Object* camera = camera_.get()) {
-        const float range = !dark_                                   ? sight_in_light
-                            : carried_ == house::Item::flashlight ? sight_by_flashlight
-                                                                  : sight_in_dark;
-        const engine::Vec3 eye = camera->position(), to = at - eye;
-        const float far = glm::length(to);
-        // Half the camera's width of view: its vertical field widened to a 16:9 screen.
-        float half_width = 46.0f;
-        if (const auto* cam = camera->get_component<engine::Camera>())
-            half_width = glm::degrees(std::atan(std::tan(glm::radians(cam->fov_degrees * 0.5f)) * 16.0f / 9.0f));
-        const engine::Vec3 look = flat(camera->forward()), along = flat(to);
-        const bool in_view = glm::length(look) > 1e-4f && glm::length(along) > 1e-4f &&
-                             glm::dot(glm::normalize(look), glm::normalize(along)) >= std::cos(glm::radians(half_width));
-        if (far < range && (far < 1.0f || in_view)) {
-            engine::RaycastHit hit;
-            const bool blocked = engine::raycast(scene, eye, to, far, hit, player_.get()) && hit.collider &&
-                                 !is_part_of(&hit.collider->object(), bear) && hit.distance < far - 0.6f;
-            bear_.seen = !blocked;
-        }
+    // A look is a ray through the house: taken fifteen times a second, as quick as a person
+    // takes in what is before them, and kept in between.
+    const double now = engine.time.now();
+    if (now - looked_at_ >= look_every) {
+        looked_at_ = now;
+        in_sight_ = in_sight(scene, bear, at);
     }
+    bear_.seen = in_sight_;
 
     if (!bear_.sensed()) return;
-    const double now = engine.time.now();
     const double dt = now - bear_.at;
     if (bear_.ever && dt > 0.0 && dt < 0.5) {
         const engine::Vec3 v = (at - bear_.position) / static_cast<float>(dt);
@@ -143,6 +132,29 @@ void Senses::see_bear(engine::Engine& engine, engine::Scene& scene, engine::Obje
     bear_.position = at;
     bear_.at = now;
     bear_.ever = true;
+}
+
+bool Senses::in_sight(engine::Scene& scene, engine::Object& bear, engine::Vec3 at) const {
+    engine::Object* camera = camera_.get();
+    if (!camera) return false;
+    const float range = !dark_                                   ? sight_in_light
+                        : carried_ == house::Item::flashlight ? sight_by_flashlight
+                                                              : sight_in_dark;
+    const engine::Vec3 eye = camera->position(), to = at - eye;
+    const float far = glm::length(to);
+    if (far >= range) return false;
+    // Half the camera's width of view: its vertical field widened to a 16:9 screen.
+    float half_width = 46.0f;
+    if (const auto* cam = camera->get_component<engine::Camera>())
+        half_width = glm::degrees(std::atan(std::tan(glm::radians(cam->fov_degrees * 0.5f)) * 16.0f / 9.0f));
+    const engine::Vec3 look = flat(camera->forward()), along = flat(to);
+    const bool in_view = glm::length(look) > 1e-4f && glm::length(along) > 1e-4f &&
+                         glm::dot(glm::normalize(look), glm::normalize(along)) >= std::cos(glm::radians(half_width));
+    if (far >= 1.0f && !in_view) return false;
+    engine::RaycastHit hit;
+    const bool blocked = engine::raycast(scene, eye, to, far, hit, player_.get()) && hit.collider &&
+                         !is_part_of(&hit.collider->object(), bear) && hit.distance < far - 0.6f;
+    return !blocked;
 }
 
 bool button_shown(engine::Engine& engine, std::string_view name) {

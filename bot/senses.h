@@ -72,6 +72,8 @@ public:
 
 private:
     void see_bear(engine::Engine& engine, engine::Scene& scene, engine::Object& bear);
+    bool in_sight(engine::Scene& scene, engine::Object& bear, engine::Vec3 at) const;
+    static constexpr double look_every = 1.0 / 15.0;  // seconds between looks at the bear
 
     engine::Ref<engine::Object> player_, camera_, bear_object_, joystick_;
     engine::Ref<engine::Object> items_[3];
@@ -85,6 +87,8 @@ private:
     bool burning_ = false;
     double burned_at_ = -1e9;
     BearTrack bear_;
+    bool in_sight_ = false;
+    double looked_at_ = -1e9;
 };
 
 // A button the player can press now: its object is active, it is interactable, and a tap at its
