@@ -27,7 +27,7 @@ using engine::Vec3;
 // ---------------------------------------------------------------------------------------------
 // Fixture: two rooms side by side along x, split by a wall at x 0 (4 m high, 8 m long), each
 // with a lamp at its middle; the eye in the west room looking east at the wall; a box on the
-// west room's floor and one behind the wall in the east room.
+// west room's floor, one behind the wall in the east room, and a turned bar through the wall.
 
 const char* const two_rooms = R"({"objects": [
   {"name": "eye", "position": [-4, 1.5, 0], "rotation": [0, 90, 0], "components": [{"type": "Camera"}]},
@@ -42,7 +42,9 @@ const char* const two_rooms = R"({"objects": [
   {"name": "west_box", "position": [-2, 0.5, 1], "components": [
     {"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0, 1]}]},
   {"name": "east_box", "position": [2, 0.5, 1], "components": [
-    {"type": "MeshRenderer", "shape": "box", "color": [0, 0, 1, 1]}]}
+    {"type": "MeshRenderer", "shape": "box", "color": [0, 0, 1, 1]}]},
+  {"name": "through", "position": [0, 1, -2], "rotation": [0, 45, 0], "scale": [1.5, 0.3, 0.3], "components": [
+    {"type": "MeshRenderer", "shape": "box", "color": [0, 1, 0, 1]}]}
 ]})";
 
 class DrawnFrame : public test::EngineFixture {
@@ -153,6 +155,13 @@ TEST_F(DrawnFrame, ALampLightsItsOwnRoomAndNotTheNextThroughTheWall) {
         west_pieces += centre.x < -0.1f;
     }
     EXPECT_GE(west_pieces, 2) << "at least the two in front of the eye";
+
+    // A turned bar through the wall is not cut along the reach: lit by both lamps, each asked
+    // for at its pixels.
+    const std::vector<std::size_t> bar = instances_of("through");
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_EQ(lights_of(bar[0]).size(), 2u);
+    EXPECT_EQ(run_of(bar[0])->reach_tested, 2);
 
     // Without the wall's renderer (nothing between the rooms) both lamps reach the box.
     object("wall").get_component<engine::MeshRenderer>()->set_enabled(false);
