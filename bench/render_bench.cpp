@@ -133,8 +133,10 @@ void BM_RenderHouse(benchmark::State& state) {
     state.counters["cpu_ms"] = percentile(cpu_ms, 0.5);
     state.counters["draw_calls"] = s.draw_calls;
     state.counters["triangles"] = s.triangles;
-    // Check that a frame was drawn with the scene in it.
-    const bool ok = e.screen() == "mang" && s.triangles > 1000 && s.draw_calls > 3;
+    // Check that a frame was drawn with the scene in it (seen from bedroom 1, most of the house
+    // lies behind its walls and is left out: the room's few hundred triangles remain, in as
+    // little as one instanced draw with the lights out, and the canvas).
+    const bool ok = e.screen() == "mang" && s.triangles > 300 && s.draw_calls >= 2;
     state.counters["check_ok"] = ok ? 1 : 0;
     if (!ok) bench_support::fail(state, "render_house", "the house was not drawn");
 }

@@ -173,7 +173,7 @@ void FrameBuilder::build(const Scene& scene, const RenderList& list, float aspec
     fog_density = std::max(scene.settings.fog_density, 0.0f);
 
     collect_lights(list);
-    choose_occluders(list);
+    draw_occluders(list, aspect);
     for (const MeshRenderer* m : list.meshes) {
         if (!m->is_active_and_enabled()) continue;
         const glm::mat4 model = matrix_of(m->object());
@@ -251,8 +251,12 @@ void FrameBuilder::reach_of(const Light& light, Vec3 position, float range, cons
             hi = r.hi;
             return;
         }
-    // Along each axis and way, the nearest face of a large opaque box that the ray meets.
-    Vec3 ahead(range), behind(range);
+    // Along each axis and way, the nearest large opaque box that the ray meets: the reach ends
+    // at its far side, so that the whole box is inside (its faces turned away from the light
+    // are dark by their own turn) and what lies beyond it, touching or not, is outside.
+    Vec3 ahead(range), behind(range);                  // to the nearest box's near face
+    Vec3 ahead_end(range), behind_end(range);          // to its far face
+    constexpr float same = 1e-3f;                      // metres: faces this close are one
     for (const MeshRenderer* m : list.meshes) {
         if (m->shape != MeshRenderer::Shape::box || m->color.a < 1.0f || !m->is_active_and_enabled()) continue;
         const Bounds b = bounds_of(matrix_of(m->object()), m->shape);
@@ -262,14 +266,22 @@ void FrameBuilder::reach_of(const Light& light, Vec3 position, float range, cons
             if (position[u] < bmin[u] || position[u] > bmax[u] || position[v] < bmin[v] || position[v] > bmax[v])
                 continue;
             if (2.0f * b.half[u] < occluder_size || 2.0f * b.half[v] < occluder_size) continue;
-            if (bmin[a] > position[a]) ahead[a] = std::min(ahead[a], bmin[a] - position[a]);
-            if (bmax[a] < position[a]) behind[a] = std::min(behind[a], position[a] - bmax[a]);
+            if (bmin[a] > position[a]) {
+                const float near = bmin[a] - position[a], far = bmax[a] - position[a];
+                if (near < ahead[a] - same) ahead_end[a] = far;
+                else if (near < ahead[a] + same) ahead_end[a] = std::max(ahead_end[a], far);
+                ahead[a] = std::min(ahead[a], near);
+            }
+            if (bmax[a] < position[a]) {
+                const float near = position[a] - bmax[a], far = position[a] - bmin[a];
+                if (near < behind[a] - same) behind_end[a] = far;
+                else if (near < behind[a] + same) behind_end[a] = std::max(behind_end[a], far);
+                behind[a] = std::min(behind[a], near);
+            }
         }
     }
-    // A little past the faces, so that the surfaces themselves are inside.
-    constexpr float margin = 0.05f;
-    lo = position - behind - Vec3(margin);
-    hi = position + ahead + Vec3(margin);
+    lo = position - glm::min(behind_end, Vec3(range));
+    hi = position + glm::min(ahead_end, Vec3(range));
     for (Reach& r : reaches_)
         if (r.light == id) {
             r = {id, position, lo, hi};
@@ -284,87 +296,64 @@ FrameBuilder::Bounds FrameBuilder::bounds_of(const glm::mat4& model, MeshRendere
                                 glm::abs(Vec3(model[2])) * unit.z};
 }
 
-void FrameBuilder::choose_occluders(const RenderList& list) {
-    occluder_count_ = 0;
-    std::array<float, max_occluders> score{};
+void FrameBuilder::draw_occluders(const RenderList& list, float aspect) {
+    const Camera* camera = list.main_camera();
+    occlusion_.begin(view.view_proj, std::max(camera->near_clip, 1e-4f),
+                     static_cast<int>(std::lround(static_cast<float>(occlusion_rows) * std::max(aspect, 1e-3f))),
+                     occlusion_rows);
+    occluder_faces_.clear();
     for (const MeshRenderer* m : list.meshes) {
         if (m->shape != MeshRenderer::Shape::box || m->color.a < 1.0f || !m->is_active_and_enabled()) continue;
         const glm::mat4 model = matrix_of(m->object());
+        const Bounds b = bounds_of(model, m->shape);
+        if (!box_inside(view.planes, b.centre, b.half)) continue;
         const Vec3 centre{model[3]};
         for (int a = 0; a < 3; ++a) {
             // The face of this side that looks at the eye, spanned by the other two sides.
             const Vec3 axis{model[a]};
             const Vec3 u{model[(a + 1) % 3]}, v{model[(a + 2) % 3]};
-            const float lu = glm::length(u), lv = glm::length(v);
-            if (lu < occluder_size || lv < occluder_size) continue;
-            const float side = glm::dot(view.eye - centre, axis) > 0.0f ? 0.5f : -0.5f;
-            const Vec3 face = centre + axis * side;
-            const Vec3 normal = glm::normalize(axis * side);
-            const float ahead = glm::dot(view.eye - face, normal);
-            if (ahead < 0.05f) continue;     // the eye in or beside the box
-            const Vec3 to_face = face - view.eye;
-            const float worth = lu * lv / std::max(glm::dot(to_face, to_face), 0.25f);
-            int at = occluder_count_;
-            while (at > 0 && score[static_cast<std::size_t>(at - 1)] < worth) --at;
-            if (at == max_occluders) continue;
-            for (int i = std::min(occluder_count_, max_occluders - 1); i > at; --i) {
-                score[static_cast<std::size_t>(i)] = score[static_cast<std::size_t>(i - 1)];
-                occluders_[static_cast<std::size_t>(i)] = occluders_[static_cast<std::size_t>(i - 1)];
-            }
-            score[static_cast<std::size_t>(at)] = worth;
-            // What lies behind the face as the eye sees it: beyond its plane and inside the
-            // four planes through the eye and its edges.
-            // A box only touching the face (the occluder's own pieces, what stands on a floor)
-            // is not behind it: the plane lies a centimetre beyond the face.
-            Occluder& o = occluders_[static_cast<std::size_t>(at)];
-            o.planes[0] = Vec4(-normal, glm::dot(normal, face) - 0.01f);
-            const Vec3 corners[4] = {face - u * 0.5f - v * 0.5f, face + u * 0.5f - v * 0.5f, face + u * 0.5f + v * 0.5f,
-                                     face - u * 0.5f + v * 0.5f};
-            for (int e = 0; e < 4; ++e) {
-                const Vec3 p0 = corners[e], p1 = corners[(e + 1) % 4];
-                Vec3 n = glm::normalize(glm::cross(p0 - view.eye, p1 - view.eye));
-                // Inwards: towards the face's centre.
-                if (glm::dot(n, face - view.eye) < 0.0f) n = -n;
-                o.planes[static_cast<std::size_t>(e + 1)] = Vec4(n, -glm::dot(n, view.eye));
-            }
-            occluder_count_ = std::min(occluder_count_ + 1, max_occluders);
+            if (glm::dot(u, u) < occluder_face * occluder_face || glm::dot(v, v) < occluder_face * occluder_face)
+                continue;
+            const Vec3 out = glm::dot(view.eye - centre, axis) > 0.0f ? axis * 0.5f : axis * -0.5f;
+            const Vec3 face = centre + out;
+            if (glm::dot(view.eye - face, out) <= 0.0f) continue;    // the eye in the box or level with the face
+            // Nearest first by the face's nearest point: a floor under the eye before what lies
+            // beneath it.
+            const Vec3 to_eye = view.eye - face;
+            const float su = std::clamp(glm::dot(to_eye, u) / glm::dot(u, u), -0.5f, 0.5f);
+            const float sv = std::clamp(glm::dot(to_eye, v) / glm::dot(v, v), -0.5f, 0.5f);
+            const Vec3 to_face = face + u * su + v * sv - view.eye;
+            occluder_faces_.push_back({glm::dot(to_face, to_face),
+                                       {face - u * 0.5f - v * 0.5f, face + u * 0.5f - v * 0.5f,
+                                        face + u * 0.5f + v * 0.5f, face - u * 0.5f + v * 0.5f}});
         }
     }
-}
-
-bool FrameBuilder::hidden(const Bounds& b) const {
-    for (int i = 0; i < occluder_count_; ++i) {
-        bool behind = true;
-        for (const Vec4& p : occluders_[static_cast<std::size_t>(i)].planes) {
-            // The whole box on the inner side of the plane.
-            const Vec3 n{p};
-            if (glm::dot(n, b.centre) - glm::dot(glm::abs(n), b.half) + p.w < 0.0f) {
-                behind = false;
-                break;
-            }
-        }
-        if (behind) return true;
-    }
-    return false;
+    std::sort(occluder_faces_.begin(), occluder_faces_.end());
+    for (const OccluderFace& f : occluder_faces_)
+        occlusion_.add_face(f.corners);
 }
 
 bool FrameBuilder::seen(const Bounds& b) const {
-    const bool in_view =
-        box_inside(view.planes, b.centre, b.half) || (shadow.on && box_inside(shadow.planes, b.centre, b.half));
-    return in_view && !hidden(b);
+    const bool in_shadow_view = shadow.on && box_inside(shadow.planes, b.centre, b.half);
+    if (!in_shadow_view && !box_inside(view.planes, b.centre, b.half)) return false;
+    // What the shadow light sees beyond the edge of the view may still cast a shadow into it.
+    return !occlusion_.hidden(b.centre, b.half, !in_shadow_view);
 }
 
 std::uint32_t FrameBuilder::light_set(const Bounds& b) const {
+    constexpr float touch = 1e-3f;         // metres: boxes that only touch do not overlap
+    const Vec3 lo = b.centre - b.half, hi = b.centre + b.half;
     std::uint32_t set = 0, n = 0;
     for (int i = 0; i < light_count && n < lights_per_instance; ++i) {
         const FrameLight& l = lights[static_cast<std::size_t>(i)];
         const Vec3 centre{l.position_range};
-        const Vec3 nearest = glm::clamp(centre, b.centre - b.half, b.centre + b.half);
-        const Vec3 d = nearest - centre;
-        const bool in_reach = glm::all(glm::lessThanEqual(b.centre - b.half, Vec3(l.reach_max))) &&
-                              glm::all(glm::greaterThanEqual(b.centre + b.half, Vec3(l.reach_min)));
-        if (in_reach && glm::dot(d, d) < l.position_range.w * l.position_range.w)
-            set |= static_cast<std::uint32_t>(i) << (5 * n++);
+        const Vec3 d = glm::clamp(centre, lo, hi) - centre;
+        const Vec3 reach_lo{l.reach_min}, reach_hi{l.reach_max};
+        const bool in_reach = glm::all(glm::lessThan(lo, reach_hi - touch)) && glm::all(glm::greaterThan(hi, reach_lo + touch));
+        if (!in_reach || glm::dot(d, d) >= l.position_range.w * l.position_range.w) continue;
+        // Wholly inside the reach, its pixels need not ask.
+        const bool inside = glm::all(glm::greaterThanEqual(lo, reach_lo - touch)) && glm::all(glm::lessThanEqual(hi, reach_hi + touch));
+        set |= (static_cast<std::uint32_t>(i) | (inside ? 0u : reach_tested)) << (5 * n++);
     }
     const bool lit_by_shadow_light = shadow.on && box_inside(shadow.planes, b.centre, b.half);
     return set | n << 20 | (lit_by_shadow_light ? 1u << 23 : 0u);
@@ -395,27 +384,70 @@ void FrameBuilder::add(const glm::mat4& model, const Vec4& color, const Vec3& em
     }
 }
 
+int FrameBuilder::cuts_along(const glm::mat4& model, int side, std::array<float, max_pieces + 1>& cuts) const {
+    // Evenly, into pieces no longer than split_size.
+    const float size = glm::length(Vec3(model[side]));
+    const int even = std::clamp(static_cast<int>(std::ceil(size / split_size)), 1, max_pieces);
+    int count = 0;
+    cuts[static_cast<std::size_t>(count++)] = -0.5f;
+    for (int k = 1; k < even; ++k) cuts[static_cast<std::size_t>(count++)] = -0.5f + static_cast<float>(k) / static_cast<float>(even);
+    // A side along a world axis is cut where the reach of a light in the table ends too, so
+    // that each piece lies inside or outside each reach and its pixels need not ask.
+    const Vec3 column{model[side]};
+    const int axis = std::abs(column.x) >= std::abs(column.y) ? (std::abs(column.x) >= std::abs(column.z) ? 0 : 2)
+                                                               : (std::abs(column.y) >= std::abs(column.z) ? 1 : 2);
+    const float along = column[axis];
+    if (std::abs(along) >= size * (1.0f - 1e-5f)) {
+        const Bounds whole = bounds_of(model, MeshRenderer::Shape::box);
+        const Vec3 lo = whole.centre - whole.half, hi = whole.centre + whole.half;
+        for (int i = 0; i < light_count && count < max_pieces; ++i) {
+            const FrameLight& l = lights[static_cast<std::size_t>(i)];
+            if (!glm::all(glm::lessThan(lo, Vec3(l.reach_max))) || !glm::all(glm::greaterThan(hi, Vec3(l.reach_min))))
+                continue;
+            for (const float end : {l.reach_min[axis], l.reach_max[axis]}) {
+                const float t = (end - model[3][axis]) / along;
+                if (t > -0.5f && t < 0.5f && count < max_pieces) cuts[static_cast<std::size_t>(count++)] = t;
+            }
+        }
+    }
+    std::sort(cuts.begin(), cuts.begin() + count);
+    // Cuts within a centimetre of each other make one.
+    const float close = 0.01f / std::max(size, 1e-6f);
+    int kept = 1;
+    for (int k = 1; k < count; ++k)
+        if (cuts[static_cast<std::size_t>(k)] - cuts[static_cast<std::size_t>(kept - 1)] > close &&
+            cuts[static_cast<std::size_t>(k)] < 0.5f - close)
+            cuts[static_cast<std::size_t>(kept++)] = cuts[static_cast<std::size_t>(k)];
+    cuts[static_cast<std::size_t>(kept)] = 0.5f;
+    return kept;                           // pieces; cuts[0..kept] their ends
+}
+
 void FrameBuilder::add_box(const glm::mat4& model, const Vec4& color, const Vec3& emission) {
-    // Along each side, the number of pieces no longer than split_size.
-    const Vec3 size{glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))};
-    const glm::ivec3 n = glm::clamp(glm::ivec3(glm::ceil(size / split_size)), glm::ivec3(1), glm::ivec3(max_pieces));
+    std::array<std::array<float, max_pieces + 1>, 3> cuts{};
+    const glm::ivec3 n{cuts_along(model, 0, cuts[0]), cuts_along(model, 1, cuts[1]), cuts_along(model, 2, cuts[2])};
+    const Bounds whole = bounds_of(model, MeshRenderer::Shape::box);
     if (n == glm::ivec3(1)) {
-        add(model, color, emission, MeshKind::box, bounds_of(model, MeshRenderer::Shape::box));
+        add(model, color, emission, MeshKind::box, whole);
         return;
     }
-    // Each piece: the unit box scaled by 1/n along each side, moved to its place in the whole.
-    const Vec3 step = 1.0f / Vec3(n);
+    // Left out whole, its pieces need not be asked one by one.
+    if (!seen(whole)) {
+        culled += n.x * n.y * n.z;
+        return;
+    }
+    // Each piece: the unit box scaled to its share of each side, moved to its place in the whole.
     glm::mat4 piece = model;
-    piece[0] *= step.x;
-    piece[1] *= step.y;
-    piece[2] *= step.z;
     for (int i = 0; i < n.x; ++i)
         for (int j = 0; j < n.y; ++j)
             for (int k = 0; k < n.z; ++k) {
-                const Vec3 centre = (Vec3(static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)) + 0.5f) *
-                                        step -
-                                    0.5f;
-                piece[3] = model * Vec4(centre, 1.0f);
+                const Vec3 from{cuts[0][static_cast<std::size_t>(i)], cuts[1][static_cast<std::size_t>(j)],
+                                cuts[2][static_cast<std::size_t>(k)]};
+                const Vec3 to{cuts[0][static_cast<std::size_t>(i) + 1], cuts[1][static_cast<std::size_t>(j) + 1],
+                              cuts[2][static_cast<std::size_t>(k) + 1]};
+                piece[0] = model[0] * (to.x - from.x);
+                piece[1] = model[1] * (to.y - from.y);
+                piece[2] = model[2] * (to.z - from.z);
+                piece[3] = model * Vec4(0.5f * (from + to), 1.0f);
                 add(piece, color, emission, MeshKind::box, bounds_of(piece, MeshRenderer::Shape::box));
             }
 }
@@ -439,8 +471,17 @@ void FrameBuilder::emit(std::vector<Pending>& pending, std::vector<Run>& runs, b
         r.kind = lead.kind;
         r.light_count = static_cast<int>(lead.set >> 20 & 7u);
         r.shadow_light = (lead.set >> 23 & 1u) != 0;
-        for (int i = 0; i < r.light_count; ++i)
-            r.lights[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(lead.set >> (5 * i) & 31u);
+        // The lights whose reach the pixels ask go last.
+        int at = 0;
+        for (const bool tested : {false, true})
+            for (int i = 0; i < r.light_count; ++i) {
+                const std::uint32_t entry = lead.set >> (5 * i) & 31u;
+                if (((entry & reach_tested) != 0) != tested) continue;
+                const auto light = static_cast<std::uint8_t>(entry & ~reach_tested);
+                r.lights[static_cast<std::size_t>(at++)] = light;
+                r.reach_tested += tested;
+                r.spot = r.spot || lights[light].color_type.w > 0.5f;
+            }
         r.first = static_cast<int>(instances.size());
         r.count = static_cast<int>(g.count);
         runs.push_back(r);

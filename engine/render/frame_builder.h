@@ -11,7 +11,8 @@
 //   glow      see-through and emissive (laser beams): light added to the picture, by kind
 //   blended   see-through meshes and sprites, farthest first
 // An instance that lies outside both the camera's view and the shadow light's, or wholly behind
-// a large face near the eye (see max_occluders), is left out.
+// the large faces in front of the eye (walls, floors, ceilings, doors: see OcclusionBuffer), is
+// left out.
 // Round shapes far enough away to cover few pixels use a coarser mesh; long opaque boxes are
 // drawn in pieces (see split_size).
 //
@@ -23,9 +24,9 @@
 //
 // The other lights cast no shadows, so nothing would stop a lamp from lighting the room above
 // through the floor or the next room through a wall. Each lights only its reach: the box
-// around it bounded, along each of the six axis directions, by the first large opaque box
-// (both sides across the look at least occluder_size: floors, walls, ceilings, doors) within its
-// range. It is worked out when a light first shines or moves, and kept (a door that swings
+// around it bounded, along each of the six axis directions, by the far side of the first large
+// opaque box (both sides across the look at least occluder_size: floors, walls, ceilings, doors)
+// within its range. It is worked out when a light first shines or moves, and kept (a door that swings
 // later does not change it).
 //
 // World poses are worked out once per object per frame (parents first, kept by object slot),
@@ -38,6 +39,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/render/occlusion_buffer.h"
 #include "engine/render/render_components.h"
 
 namespace engine {
@@ -90,21 +92,27 @@ public:
     static constexpr float coarse_below = 0.025f;
     static constexpr float occluder_size = 1.0f;       // metres
     // Opaque boxes longer than this are drawn in pieces, each lit by the lights that reach it,
-    // so that a floor under several rooms does not pay for every room's lamps at every pixel.
+    // so that a floor under several rooms does not pay for every room's lamps at every pixel;
+    // a box along the world's axes is cut where a light's reach ends too (see cuts_along).
     static constexpr float split_size = 3.0f;          // metres
-    static constexpr int max_pieces = 12;              // along one side
-    // An instance that lies wholly behind one of the large faces nearest the eye (walls,
-    // floors, ceilings: at least occluder_size both ways) is hidden and left out; the faces
-    // that hide the most of the view are taken, at most max_occluders.
-    static constexpr int max_occluders = 8;
+    static constexpr int max_pieces = 16;              // along one side
+    // The faces of opaque boxes at least occluder_face both ways hide what lies behind them,
+    // drawn into a grid of occlusion_rows samples from top to bottom (as wide as the view's
+    // aspect makes it): at 720 pixels high, a sample every 6.
+    static constexpr float occluder_face = 0.5f;       // metres
+    static constexpr int occlusion_rows = 120;
 
     // `count` instances from `first` in `instances`, of one kind, lit by `lights` (indices
     // into the light table; the first `light_count` count) and, when `shadow_light`, by the
     // shadow light (they lie in its view; so the shadow map draws them, and only them).
+    // The last `reach_tested` of the lights reach only part of the run's instances, whose
+    // pixels ask for their reach box; `spot` when one of them is a spot light.
     struct Run {
         MeshKind kind = MeshKind::box;
         bool shadow_light = false;
+        bool spot = false;
         int light_count = 0;
+        int reach_tested = 0;
         std::array<std::uint8_t, lights_per_instance> lights{};
         int first = 0, count = 0;
     };
@@ -152,30 +160,37 @@ private:
         Vec3 position, lo, hi;
     };
 
-    struct Occluder {
-        std::array<Vec4, 5> planes;        // inward: what lies on the inner side of all is hidden
+    // A face that hides what lies behind it, waiting to be drawn nearest first.
+    struct OccluderFace {
+        float distance2;                   // of its nearest point from the eye
+        std::array<Vec3, 4> corners;
+        bool operator<(const OccluderFace& o) const { return distance2 < o.distance2; }
     };
 
     const Pose& pose_of(const Object& o);
-    void choose_occluders(const RenderList& list);
-    bool hidden(const Bounds& b) const;
+    void draw_occluders(const RenderList& list, float aspect);
     glm::mat4 matrix_of(const Object& o);
     Bounds bounds_of(const glm::mat4& model, MeshRenderer::Shape shape) const;
     void collect_lights(const RenderList& list);
     // The box a light at `position` with `range` lights (see above), worked out or kept.
     void reach_of(const Light& light, Vec3 position, float range, const RenderList& list, Vec3& lo, Vec3& hi);
     bool seen(const Bounds& b) const;
-    // The lights that reach `b`: five bits each, the count in bits 20 to 22, and bit 23 when
-    // it lies in the shadow light's view.
+    // The lights that reach `b`: five bits each (the table entry, and reach_tested when `b`
+    // is not wholly inside its reach), the count in bits 20 to 22, and bit 23 when it lies in
+    // the shadow light's view.
+    static constexpr std::uint32_t reach_tested = 16;
     std::uint32_t light_set(const Bounds& b) const;
+    // Where side `side` of a box is cut into pieces, from -0.5 to 0.5 along it; the number of
+    // pieces, whose ends are cuts[0..count].
+    int cuts_along(const glm::mat4& model, int side, std::array<float, max_pieces + 1>& cuts) const;
     void add(const glm::mat4& model, const Vec4& color, const Vec3& emission, MeshKind kind, const Bounds& b);
     void add_box(const glm::mat4& model, const Vec4& color, const Vec3& emission);
     // Moves the staged instances into `instances` in the order of `pending`, cut into runs
     // (put nearest first when asked).
     void emit(std::vector<Pending>& pending, std::vector<Run>& runs, bool nearest_run_first);
 
-    std::array<Occluder, max_occluders> occluders_{};
-    int occluder_count_ = 0;
+    OcclusionBuffer occlusion_;
+    std::vector<OccluderFace> occluder_faces_;
     std::vector<Reach> reaches_;
     const Scene* scene_ = nullptr;         // whose lights reaches_ holds
     std::vector<Pose> poses_;              // by object slot

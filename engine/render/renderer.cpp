@@ -73,11 +73,15 @@ Renderer::Renderer() : canvas_(std::make_unique<CanvasRenderer>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::init(std::string& error) {
-    for (int shadow = 0; shadow < 2; ++shadow)
-        for (int n = 0; n < light_variants; ++n)
-            if (!make_mesh_program(mesh_programs_[static_cast<std::size_t>(shadow)][static_cast<std::size_t>(n)], n,
-                                   shadow == 1, error))
-                return false;
+    for (const bool shadow : {false, true})
+        for (const bool spot : {false, true})
+            for (int n = 0; n < light_variants; ++n)
+                for (int tested = 0; tested <= n; ++tested) {
+                    if (spot && n == 0) continue;
+                    if (!make_mesh_program(mesh_programs_[variant_of(n, tested, spot, shadow)], n, tested, spot, shadow,
+                                           error))
+                        return false;
+                }
     depth_program_ = gl::compile_program("depth", shaders::depth_vertex, shaders::depth_fragment, error);
     if (!depth_program_) return false;
     glow_program_ = gl::compile_program("glow", shaders::glow_vertex, shaders::glow_fragment, error);
@@ -148,15 +152,22 @@ bool Renderer::init(std::string& error) {
     return canvas_->init(error);
 }
 
-bool Renderer::make_mesh_program(MeshProgram& p, int lights, bool shadow_light, std::string& error) {
+std::size_t Renderer::variant_of(int lights, int reach_tested, bool spot, bool shadow_light) {
+    return static_cast<std::size_t>(((shadow_light * 2 + spot) * light_variants + lights) * light_variants + reach_tested);
+}
+
+bool Renderer::make_mesh_program(MeshProgram& p, int lights, int reach_tested, bool spot, bool shadow_light,
+                                 std::string& error) {
     // The variant's defines go after the #version line of each stage.
-    const std::string defines =
-        "#define LIGHTS " + std::to_string(lights) + "\n#define SHADOW_LIGHT " + (shadow_light ? "1" : "0") + "\n";
+    const std::string defines = "#define LIGHTS " + std::to_string(lights) + "\n#define REACH_TESTED " +
+                                std::to_string(reach_tested) + "\n#define SPOTS " + (spot ? "1" : "0") +
+                                "\n#define SHADOW_LIGHT " + (shadow_light ? "1" : "0") + "\n";
     std::string vertex = shaders::mesh_vertex, fragment = shaders::mesh_fragment;
     vertex.insert(vertex.find('\n') + 1, defines);
     fragment.insert(fragment.find('\n') + 1, defines);
-    const std::string name =
-        "mesh with " + std::to_string(lights) + " lights" + (shadow_light ? " and the shadow light" : "");
+    const std::string name = "mesh with " + std::to_string(lights) + " lights (" + std::to_string(reach_tested) +
+                             " in their reach, " + (spot ? "cones" : "no cones") + ")" +
+                             (shadow_light ? " and the shadow light" : "");
     p.program = gl::compile_program(name.c_str(), vertex.c_str(), fragment.c_str(), error);
     if (!p.program) return false;
     p.view_proj = gl::uniform(p.program, "u_view_proj");
@@ -244,12 +255,11 @@ void Renderer::shadow_pass() {
 }
 
 const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run& run) {
-    const auto n = static_cast<std::size_t>(run.light_count);
-    const std::size_t shadow = run.shadow_light ? 1 : 0;
-    const MeshProgram& p = mesh_programs_[shadow][n];
+    const std::size_t variant = variant_of(run.light_count, run.reach_tested, run.spot, run.shadow_light);
+    const MeshProgram& p = mesh_programs_[variant];
     state_.use(p.program);
-    if (frame_uniforms_set_[shadow][n]) return p;
-    frame_uniforms_set_[shadow][n] = true;
+    if (frame_uniforms_set_[variant]) return p;
+    frame_uniforms_set_[variant] = true;
     glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(frame_.view.view_proj));
     glUniform3fv(p.eye, 1, glm::value_ptr(frame_.view.eye));
     glUniform4f(p.fog, frame_.fog_color.x, frame_.fog_color.y, frame_.fog_color.z, frame_.fog_density);

@@ -67,12 +67,15 @@ private:
         GLsizei index_count = 0;
         gl::VertexArray vertex_array;
     };
-    // The mesh shader for one number of lights, without or with the shadow light.
+    // The mesh shader for one kind of run: its number of lights, how many of them ask for
+    // their reach box, with or without cones, without or with the shadow light.
     struct MeshProgram {
         gl::Program program;
         GLint view_proj, eye, fog, ambient, lights, shadow, shadow_matrix, shadow_map;
     };
     static constexpr int light_variants = FrameBuilder::lights_per_instance + 1;
+    static constexpr int mesh_variants = 2 * 2 * light_variants * light_variants;
+    static std::size_t variant_of(int lights, int reach_tested, bool spot, bool shadow_light);
 
     void send();
     void shadow_pass();
@@ -80,7 +83,8 @@ private:
     void emissive_and_transparent_pass();
     void canvas_pass(const Engine& engine, GLuint framebuffer, int width, int height);
 
-    bool make_mesh_program(MeshProgram& p, int lights, bool shadow_light, std::string& error);
+    bool make_mesh_program(MeshProgram& p, int lights, int reach_tested, bool spot, bool shadow_light,
+                           std::string& error);
     // Uses the mesh program of a run and sets the frame's uniforms the first time it is used
     // in the frame.
     const MeshProgram& use_mesh_program(const FrameBuilder::Run& run);
@@ -89,8 +93,8 @@ private:
 
     FrameBuilder frame_;
     std::array<KindMesh, mesh_kind_count> meshes_;
-    std::array<std::array<MeshProgram, light_variants>, 2> mesh_programs_;   // [shadow light][lights]
-    std::array<std::array<bool, light_variants>, 2> frame_uniforms_set_{};
+    std::array<MeshProgram, mesh_variants> mesh_programs_;     // by variant_of
+    std::array<bool, mesh_variants> frame_uniforms_set_{};
     gl::Program depth_program_;
     gl::Program glow_program_;
     gl::Buffer instances_;

@@ -63,10 +63,12 @@ void main() {
 // with a soft edge; the shadow light (the flashlight) through its shadow map, one filtered tap
 // (2 x 2 samples); the surface's own emission; the fog. Then encoded as sRGB for the target.
 //
-// Built for each number of lights and with and without the shadow light (SHADOW_LIGHT): a
-// software rasteriser pays for every instruction of a shader, also those a branch would skip
-// and every lookup in an array a pixel makes, so each run draws with the program that has
-// exactly its lights, read from plain uniforms.
+// Built for each number of lights (LIGHTS), of them the last REACH_TESTED asking for their reach
+// box (the others reach the whole run), with or without cones (SPOTS: a point light has none),
+// and with and without the shadow light (SHADOW_LIGHT): a software rasteriser pays for every
+// instruction of a shader, also those a branch would skip and every lookup in an array a pixel
+// makes, so each run draws with the program that has exactly its lights, read from plain
+// uniforms.
 const char* const mesh_fragment = R"(#version 330 core
 in vec3 v_world;
 in vec3 v_normal;
@@ -89,18 +91,32 @@ in vec4 v_shadow;
 
 out vec4 o_color;
 
-// The share of a light that reaches the surface, before its colour; `l` points to it. The
-// falloff reaches zero at the range; a spot's cone (scale and bias 0 and 1 for a point light)
-// fades over its soft edge.
-float reach(vec4 position, vec4 cone, float bias, vec3 n, out vec3 l) {
+// The share of a light that reaches the surface, before its colour. The falloff reaches zero
+// at the range; with `cone`, a spot's cone (scale and bias 0 and 1 for a point light) fades over
+// its soft edge.
+float reach(vec4 position, vec4 cone, float bias, vec3 n, bool with_cone) {
     vec3 to_light = position.xyz - v_world;
     float d2 = max(dot(to_light, to_light), 1e-8);
-    l = to_light * inversesqrt(d2);
+    vec3 l = to_light * inversesqrt(d2);
     float x2 = d2 * position.w;
     float window = max(1.0 - x2 * x2, 0.0);
+    float a = window * window / (1.0 + 25.0 * x2) * max(dot(n, l), 0.0);
+    if (!with_cone) return a;
     float edge = clamp(dot(-l, cone.xyz) * cone.w + bias, 0.0, 1.0);
-    return window * window / (1.0 + 25.0 * x2) * edge * edge * (3.0 - 2.0 * edge) * max(dot(n, l), 0.0);
+    return a * edge * edge * (3.0 - 2.0 * edge);
 }
+
+#if LIGHTS > 0
+// Light i of the run's: its share and colour, inside its reach box only when asked.
+vec3 run_light(int i, vec3 n, bool tested) {
+    float a = reach(u_lights[6 * i], u_lights[6 * i + 2], u_lights[6 * i + 3].x, n, SPOTS > 0);
+    if (tested) {
+        vec3 inside = step(u_lights[6 * i + 4].xyz, v_world) * step(v_world, u_lights[6 * i + 5].xyz);
+        a *= inside.x * inside.y * inside.z;
+    }
+    return u_lights[6 * i + 1].rgb * a;
+}
+#endif
 
 // Linear colour to sRGB: the curve's toe, then a fit of its power part in the square root of
 // the value (within half a level of 255).
@@ -115,16 +131,12 @@ void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 light = u_ambient;
-    vec3 l;
 #if LIGHTS > 0
-    for (int i = 0; i < LIGHTS; ++i) {
-        float a = reach(u_lights[6 * i], u_lights[6 * i + 2], u_lights[6 * i + 3].x, n, l);
-        vec3 inside = step(u_lights[6 * i + 4].xyz, v_world) * step(v_world, u_lights[6 * i + 5].xyz);
-        light += u_lights[6 * i + 1].rgb * (a * inside.x * inside.y * inside.z);
-    }
+    for (int i = 0; i < LIGHTS - REACH_TESTED; ++i) light += run_light(i, n, false);
+    for (int i = LIGHTS - REACH_TESTED; i < LIGHTS; ++i) light += run_light(i, n, true);
 #endif
 #if SHADOW_LIGHT
-    float a = reach(u_shadow[0], u_shadow[2], u_shadow[3].x, n, l);
+    float a = reach(u_shadow[0], u_shadow[2], u_shadow[3].x, n, true);
     light += u_shadow[1].rgb * (a * textureProj(u_shadow_map, v_shadow));
 #endif
     vec3 c = v_color.rgb * light + v_emission;

@@ -43,7 +43,8 @@ void CanvasDrawList::build(const Scene* scene, const UiSystem& ui, const Overlay
     if (scene)
         for (const Object* o : ui.draw_order(*scene)) element(*o, ui);
     if (!overlay.caption.empty()) caption(overlay.caption);
-    if (overlay.advert.shown) panel(overlay.advert, {0.02f, 0.02f, 0.03f, 0.94f});
+    // An advert covers the screen whole; the pause lets the stopped game show through.
+    if (overlay.advert.shown) panel(overlay.advert, {0.02f, 0.02f, 0.03f, 1.0f});
     if (overlay.pause.shown) panel(overlay.pause, {0.0f, 0.0f, 0.0f, 0.85f});
     if (runs_.back().count == 0) runs_.pop_back();
 }

@@ -8,6 +8,7 @@
 // kinds and order.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ using engine::Vec3;
 // ---------------------------------------------------------------------------------------------
 // Fixture: two rooms side by side along x, split by a wall at x 0 (4 m high, 8 m long), each
 // with a lamp at its middle; the eye in the west room looking east at the wall; a box on the
-// west room's floor and one behind the wall in the east room.
+// west room's floor, one behind the wall in the east room, and a turned bar through the wall.
 
 const char* const two_rooms = R"({"objects": [
   {"name": "eye", "position": [-4, 1.5, 0], "rotation": [0, 90, 0], "components": [{"type": "Camera"}]},
@@ -41,7 +42,9 @@ const char* const two_rooms = R"({"objects": [
   {"name": "west_box", "position": [-2, 0.5, 1], "components": [
     {"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0, 1]}]},
   {"name": "east_box", "position": [2, 0.5, 1], "components": [
-    {"type": "MeshRenderer", "shape": "box", "color": [0, 0, 1, 1]}]}
+    {"type": "MeshRenderer", "shape": "box", "color": [0, 0, 1, 1]}]},
+  {"name": "through", "position": [0, 1, -2], "rotation": [0, 45, 0], "scale": [1.5, 0.3, 0.3], "components": [
+    {"type": "MeshRenderer", "shape": "box", "color": [0, 1, 0, 1]}]}
 ]})";
 
 class DrawnFrame : public test::EngineFixture {
@@ -134,16 +137,31 @@ TEST_F(DrawnFrame, ALampLightsItsOwnRoomAndNotTheNextThroughTheWall) {
     ASSERT_EQ(box.size(), 1u);
     EXPECT_EQ(lights_of(box[0]), std::vector<Vec3>{west});
 
-    // The 16 m floor is drawn in pieces; those west of the wall take the west lamp alone, the
-    // one east of it that the eye may see under the wall's foot the east lamp alone.
+    // The 16 m floor is drawn in pieces, cut where each lamp's reach ends (at the wall's far
+    // side): those west of the wall take the west lamp alone, those east of it the east lamp,
+    // those under the wall both; each wholly inside the reach of its lamps, so that its pixels
+    // need not ask.
     int west_pieces = 0;
     for (std::size_t i : instances_of("floor")) {
-        const float x = builder.instances[i].model[3].x;
-        SCOPED_TRACE(x);
-        EXPECT_EQ(lights_of(i), std::vector<Vec3>{x < 0.0f ? west : east});
-        west_pieces += x < 0.0f;
+        const Vec3 centre{builder.instances[i].model[3]};
+        SCOPED_TRACE(testing::Message() << "piece at x " << centre.x);
+        std::vector<Vec3> lit = lights_of(i);
+        std::sort(lit.begin(), lit.end(), [](Vec3 p, Vec3 q) { return p.x < q.x; });
+        if (std::abs(centre.x) < 0.1f)
+            EXPECT_EQ(lit, (std::vector<Vec3>{west, east}));
+        else
+            EXPECT_EQ(lit, std::vector<Vec3>{centre.x < 0.0f ? west : east});
+        EXPECT_EQ(run_of(i)->reach_tested, 0);
+        west_pieces += centre.x < -0.1f;
     }
     EXPECT_GE(west_pieces, 2) << "at least the two in front of the eye";
+
+    // A turned bar through the wall is not cut along the reach: lit by both lamps, each asked
+    // for at its pixels.
+    const std::vector<std::size_t> bar = instances_of("through");
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_EQ(lights_of(bar[0]).size(), 2u);
+    EXPECT_EQ(run_of(bar[0])->reach_tested, 2);
 
     // Without the wall's renderer (nothing between the rooms) both lamps reach the box.
     object("wall").get_component<engine::MeshRenderer>()->set_enabled(false);
