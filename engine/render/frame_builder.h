@@ -82,6 +82,10 @@ struct ShadowView {
     FrameLight light;
     glm::mat4 view_proj{1.0f};
     std::array<Vec4, 6> planes{};
+    // The part of the camera's picture it can light, in the view's x and y from -1 to 1 (xy
+    // the low corner, zw the high one; empty when z < x): the picture of its view's pyramid,
+    // from where it stands to its range. Outside it the light adds nothing.
+    Vec4 screen{-1.0f, -1.0f, 1.0f, 1.0f};
 };
 
 class FrameBuilder {

@@ -67,6 +67,19 @@ void pack_light(const FrameLight& l, Vec4* out) {
     out[5] = l.reach_max;
 }
 
+// The pixels that a box on screen (x and y from -1 to 1, xy low, zw high) touches, with one
+// to spare on each side for rounding, within the target.
+Renderer::PixelBox pixels_of(const Vec4& screen, int width, int height) {
+    if (screen.z < screen.x || screen.w < screen.y) return {};
+    auto at = [](float ndc, int size, bool high) {
+        const float p = (ndc * 0.5f + 0.5f) * static_cast<float>(size);
+        const int i = high ? static_cast<int>(std::ceil(p)) + 1 : static_cast<int>(std::floor(p)) - 1;
+        return std::clamp(i, 0, size);
+    };
+    return {at(screen.x, width, false), at(screen.y, height, false), at(screen.z, width, true),
+            at(screen.w, height, true)};
+}
+
 }  // namespace
 
 Renderer::Renderer() : canvas_(std::make_unique<CanvasRenderer>()) {}
@@ -192,6 +205,9 @@ void Renderer::render_frame(const Engine& engine, GLuint framebuffer, int width,
     else
         frame_.clear();
     send();
+    width_ = width;
+    height_ = height;
+    shadow_box_ = pixels_of(frame_.shadow.screen, width, height);
     if (frame_.view.has_camera) shadow_pass();
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -254,8 +270,8 @@ void Renderer::shadow_pass() {
     state_.depth_offset(false);
 }
 
-const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run& run) {
-    const std::size_t variant = variant_of(run.light_count, run.reach_tested, run.spot, run.shadow_light);
+const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run& run, bool shadow_light) {
+    const std::size_t variant = variant_of(run.light_count, run.reach_tested, run.spot, shadow_light);
     const MeshProgram& p = mesh_programs_[variant];
     state_.use(p.program);
     if (frame_uniforms_set_[variant]) return p;
@@ -265,7 +281,7 @@ const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run&
     glUniform4f(p.fog, frame_.fog_color.x, frame_.fog_color.y, frame_.fog_color.z, frame_.fog_density);
     glUniform3fv(p.ambient, 1, glm::value_ptr(frame_.ambient));
     const ShadowView& s = frame_.shadow;
-    if (!run.shadow_light) return p;
+    if (!shadow_light) return p;
     std::array<Vec4, 6> light{};
     pack_light(s.light, light.data());
     glUniform4fv(p.shadow, 4, glm::value_ptr(light[0]));
@@ -280,13 +296,35 @@ const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run&
     return p;
 }
 
+void Renderer::draw_lit_run(const FrameBuilder::Run& run) {
+    const PixelBox& box = shadow_box_;
+    const bool everywhere = box.x0 == 0 && box.y0 == 0 && box.x1 == width_ && box.y1 == height_;
+    if (!run.shadow_light || box.empty() || everywhere) {
+        draw_run(run, &use_mesh_program(run, run.shadow_light && !box.empty()));
+        return;
+    }
+    state_.scissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    draw_run(run, &use_mesh_program(run, true));
+    // Around it: the rows below and above, then the columns left and right beside it.
+    const std::array<PixelBox, 4> around = {{{0, 0, width_, box.y0},
+                                             {0, box.y1, width_, height_},
+                                             {0, box.y0, box.x0, box.y1},
+                                             {box.x1, box.y0, width_, box.y1}}};
+    for (const PixelBox& b : around) {
+        if (b.empty()) continue;
+        state_.scissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        draw_run(run, &use_mesh_program(run, false));
+    }
+    state_.scissor_off();
+}
+
 void Renderer::opaque_pass() {
     state_.depth_test(true);
     state_.depth_write(true);
     state_.blend(gl::State::Blend::none);
     state_.cull(gl::State::Cull::back);
     for (const FrameBuilder::Run& run : frame_.opaque) {
-        draw_run(run, &use_mesh_program(run));
+        draw_lit_run(run);
         stats_.instances += run.count;
     }
 }
@@ -311,7 +349,7 @@ void Renderer::emissive_and_transparent_pass() {
     state_.blend(gl::State::Blend::alpha);
     state_.cull(gl::State::Cull::none);
     for (const FrameBuilder::Run& run : frame_.blended) {
-        draw_run(run, &use_mesh_program(run));
+        draw_lit_run(run);
         stats_.instances += run.count;
     }
 }
