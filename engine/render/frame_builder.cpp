@@ -113,6 +113,18 @@ Vec3 unit_half(MeshRenderer::Shape shape) {
     }
 }
 
+// Half extents of each mesh kind's unit mesh.
+Vec3 kind_half(MeshKind kind) {
+    switch (kind) {
+        case MeshKind::capsule:
+        case MeshKind::capsule_coarse:
+        case MeshKind::cylinder:
+        case MeshKind::cylinder_coarse: return unit_half(MeshRenderer::Shape::capsule);
+        case MeshKind::quad: return unit_half(MeshRenderer::Shape::quad);
+        default: return unit_half(MeshRenderer::Shape::box);
+    }
+}
+
 bool glows(const Vec4& color, const Vec3& emission) {
     return color.a < 1.0f && (emission.x > 0.0f || emission.y > 0.0f || emission.z > 0.0f);
 }
@@ -520,9 +532,25 @@ void FrameBuilder::emit(std::vector<Pending>& pending, std::vector<Run>& runs, b
             }
         r.first = static_cast<int>(instances.size());
         r.count = static_cast<int>(g.count);
+        if (r.shadow_light) r.screen = screen_box_of(pending, g, kind_half(r.kind));
         runs.push_back(r);
         for (std::uint32_t i = 0; i < g.count; ++i) instances.push_back(staged_[pending[g.first + i].index]);
     }
+}
+
+Vec4 FrameBuilder::screen_box_of(const std::vector<Pending>& pending, const Group& g, Vec3 half) const {
+    Vec4 box{1.0f, 1.0f, -1.0f, -1.0f};
+    std::array<Vec3, 8> corners{};
+    for (std::uint32_t i = 0; i < g.count; ++i) {
+        const glm::mat4& model = staged_[pending[g.first + i].index].model;
+        for (std::size_t c = 0; c < corners.size(); ++c)
+            corners[c] = Vec3(model * Vec4((c & 1) ? half.x : -half.x, (c & 2) ? half.y : -half.y,
+                                           (c & 4) ? half.z : -half.z, 1.0f));
+        const Vec4 one = screen_box(view.view_proj, corners);
+        if (one.z < one.x || one.w < one.y) continue;
+        box = box.z < box.x ? one : Vec4(glm::min(Vec2(box), Vec2(one)), glm::max(Vec2(box.z, box.w), Vec2(one.z, one.w)));
+    }
+    return box;
 }
 
 }  // namespace engine

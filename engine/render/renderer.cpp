@@ -297,19 +297,27 @@ const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run&
 }
 
 void Renderer::draw_lit_run(const FrameBuilder::Run& run) {
-    const PixelBox& box = shadow_box_;
-    const bool everywhere = box.x0 == 0 && box.y0 == 0 && box.x1 == width_ && box.y1 == height_;
-    if (!run.shadow_light || box.empty() || everywhere) {
-        draw_run(run, &use_mesh_program(run, run.shadow_light && !box.empty()));
+    if (!run.shadow_light) {
+        draw_run(run, &use_mesh_program(run, false));
         return;
     }
-    state_.scissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    // The run's own part of the picture (nothing of it shows outside), and of that the part
+    // the light can reach.
+    const PixelBox seen = pixels_of(run.screen, width_, height_);
+    if (seen.empty()) return;
+    const PixelBox lit{std::max(seen.x0, shadow_box_.x0), std::max(seen.y0, shadow_box_.y0),
+                       std::min(seen.x1, shadow_box_.x1), std::min(seen.y1, shadow_box_.y1)};
+    if (lit.empty() || (lit.x0 == seen.x0 && lit.y0 == seen.y0 && lit.x1 == seen.x1 && lit.y1 == seen.y1)) {
+        draw_run(run, &use_mesh_program(run, !lit.empty()));
+        return;
+    }
+    state_.scissor(lit.x0, lit.y0, lit.x1 - lit.x0, lit.y1 - lit.y0);
     draw_run(run, &use_mesh_program(run, true));
     // Around it: the rows below and above, then the columns left and right beside it.
-    const std::array<PixelBox, 4> around = {{{0, 0, width_, box.y0},
-                                             {0, box.y1, width_, height_},
-                                             {0, box.y0, box.x0, box.y1},
-                                             {box.x1, box.y0, width_, box.y1}}};
+    const std::array<PixelBox, 4> around = {{{seen.x0, seen.y0, seen.x1, lit.y0},
+                                             {seen.x0, lit.y1, seen.x1, seen.y1},
+                                             {seen.x0, lit.y0, lit.x0, lit.y1},
+                                             {lit.x1, lit.y0, seen.x1, lit.y1}}};
     for (const PixelBox& b : around) {
         if (b.empty()) continue;
         state_.scissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);

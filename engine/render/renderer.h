@@ -8,7 +8,8 @@
 //   opaque          every opaque mesh, one instanced draw per run of one kind and one set of
 //                   lights, lit in linear colour with the distance fog, written as sRGB (a
 //                   run the shadow light reaches: with that light only where it can reach on
-//                   screen, and without it in up to four more draws around that)
+//                   screen, and without it in up to four more draws around that; not at all
+//                   when it lies outside the picture)
 //   emissive and transparent   glowing volumes added, then see-through meshes and sprites
 //                   blended back to front
 //   canvas          the user interface and the program's overlays, in sRGB over the result
@@ -99,10 +100,11 @@ private:
     // Draws one run: its lights into the program, its instances from the frame's buffer.
     void draw_run(const FrameBuilder::Run& run, const MeshProgram* program);
     // Draws a run lit as it is. One that the shadow light reaches is drawn with that light
-    // only inside the part of the picture the light can reach (shadow_box_), and with the
-    // program without it around that: the shadow lookup is most of a lit pixel's cost, and
-    // the software rasteriser pays it on every pixel the program draws, also where the cone
-    // is dark.
+    // only where its own part of the picture meets the part the light can reach (shadow_box_),
+    // and with the program without it around that, within its own part: the shadow lookup is
+    // most of a lit pixel's cost, and the software rasteriser pays it on every pixel the
+    // program draws, also where the cone is dark. One with no part in the picture (it only
+    // casts shadows into it) is not drawn.
     void draw_lit_run(const FrameBuilder::Run& run);
 
 

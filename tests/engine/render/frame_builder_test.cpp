@@ -3,7 +3,7 @@
 // the wall; what lies wholly behind a near wall is left out; long boxes go in pieces that
 // cover exactly the box; world poses are those the engine gives; the shadow light and the
 // see-through kinds go where they belong, and the part of the picture the shadow light can
-// reach holds its cone; runs come nearest first.
+// reach holds its cone, as each run it reaches knows its own part; runs come nearest first.
 //
 // Sections: fixture; switched off; lights and walls; hidden behind a wall; pieces and poses;
 // kinds and order.
@@ -327,5 +327,35 @@ TEST_F(DrawnFrame, ShadowLightsPartOfThePictureHoldsItsCone) {
                         << c.torch << ": (" << x << ", " << y << ") lit outside the box";
                 }
         EXPECT_EQ(seen > 0, !c.empty) << c.torch;
+    }
+}
+
+// A run the torch reaches knows its own part of the picture: all of a box ahead, and nothing
+// for a box behind the eye that only casts a shadow into the view.
+TEST_F(DrawnFrame, RunsTheShadowLightReachesKnowTheirPartOfThePicture) {
+    build(R"({"objects": [
+      {"name": "eye", "position": [0, 1, 0], "components": [{"type": "Camera"}]},
+      {"name": "torch", "position": [0, 1, -3], "components": [
+        {"type": "Light", "light_type": "spot", "spot_angle": 60, "range": 20, "shadows": true}]},
+      {"name": "behind", "position": [0, 1, -1.5], "scale": [0.4, 0.4, 0.4], "components": [{"type": "MeshRenderer", "shape": "sphere"}]},
+      {"name": "ahead", "position": [0.5, 0.8, 5], "rotation": [0, 30, 20], "scale": [1, 0.5, 0.3], "components": [
+        {"type": "MeshRenderer", "shape": "box"}]}
+    ]})");
+    ASSERT_EQ(instances_of("behind").size(), 1u);
+    ASSERT_EQ(instances_of("ahead").size(), 1u);
+    const FrameBuilder::Run* behind = run_of(instances_of("behind")[0]);
+    ASSERT_TRUE(behind->shadow_light);
+    EXPECT_LT(behind->screen.z, behind->screen.x) << "behind the eye: no part of the picture";
+    const FrameBuilder::Run* ahead = run_of(instances_of("ahead")[0]);
+    ASSERT_TRUE(ahead->shadow_light);
+    const engine::Vec4 box = ahead->screen;
+    EXPECT_LT((box.z - box.x) * (box.w - box.y), 0.5f);
+    const glm::mat4& model = builder.instances[static_cast<std::size_t>(instances_of("ahead")[0])].model;
+    for (int c = 0; c < 8; ++c) {
+        const engine::Vec4 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
+        const engine::Vec4 clip = builder.view.view_proj * (model * corner);
+        const float x = clip.x / clip.w, y = clip.y / clip.w;
+        EXPECT_TRUE(x >= box.x - 1e-5f && x <= box.z + 1e-5f && y >= box.y - 1e-5f && y <= box.w + 1e-5f)
+            << "corner " << c << " at (" << x << ", " << y << ") outside its box";
     }
 }
