@@ -1,14 +1,17 @@
 #include "bot/nights.h"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -53,8 +56,52 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
-void worker(const std::vector<GameOptions>& games, std::size_t first, std::size_t step, int fd) {
-    for (std::size_t i = first; i < games.size(); i += step) {
+// The workers' shared board, in memory mapped before they fork: the next game nobody has
+// taken yet, and which worker took each game. Games differ in length by several nights, so
+// each worker takes the next one when it is free rather than a fixed share of them, and the
+// last games do not wait behind one worker's long share.
+class Board {
+public:
+    static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+                  "the board is shared between processes");
+    explicit Board(std::size_t games)
+        : games_(games),
+          size_(sizeof(std::atomic<std::size_t>) + games * sizeof(std::atomic<int>)),
+          memory_(::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0)) {
+        if (memory_ == MAP_FAILED) {
+            memory_ = nullptr;
+            return;
+        }
+        next_ = new (memory_) std::atomic<std::size_t>(0);
+        taken_by_ = reinterpret_cast<std::atomic<int>*>(static_cast<char*>(memory_) + sizeof(std::atomic<std::size_t>));
+        for (std::size_t i = 0; i < games; ++i) new (&taken_by_[i]) std::atomic<int>(-1);
+    }
+    ~Board() {
+        if (memory_) ::munmap(memory_, size_);
+    }
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    bool ready() const { return memory_ != nullptr; }
+    // The next game for worker `self`, marked as its own; false when none is left.
+    bool take(int self, std::size_t& game) {
+        game = next_->fetch_add(1);
+        if (game >= games_) return false;
+        taken_by_[game].store(self);
+        return true;
+    }
+    int taken_by(std::size_t game) const { return taken_by_[game].load(); }
+
+private:
+    std::size_t games_;
+    std::size_t size_;
+    void* memory_;
+    std::atomic<std::size_t>* next_ = nullptr;
+    std::atomic<int>* taken_by_ = nullptr;
+};
+
+void worker(const std::vector<GameOptions>& games, Board& board, int self, int fd) {
+    for (std::size_t i; board.take(self, i);) {
         const GameRecord record = play_game(games[i]);
         nlohmann::json line = {{"index", i}, {"record", to_json(record)}};
         if (!write_all(fd, line.dump() + "\n")) return;
@@ -103,6 +150,17 @@ std::vector<GameRecord> play_games(const std::vector<GameOptions>& games, int jo
         std::string pending;
     };
     std::vector<Worker> workers(static_cast<std::size_t>(jobs));
+    Board board(games.size());
+    if (!board.ready()) {
+        for (std::size_t i = 0; i < games.size(); ++i) {
+            records[i] = {};
+            records[i].seed = games[i].seed;
+            records[i].difficulty = games[i].difficulty;
+            records[i].error = "the workers' shared memory could not be mapped";
+            bar.update(++finished, escapes);
+        }
+        return records;
+    }
     std::cout.flush();
     std::cerr.flush();
     for (std::size_t k = 0; k < workers.size(); ++k) {
@@ -112,7 +170,7 @@ std::vector<GameRecord> play_games(const std::vector<GameOptions>& games, int jo
         if (pid == 0) {
             ::close(ends[0]);
             for (std::size_t j = 0; j < k; ++j) ::close(workers[j].fd);
-            worker(games, k, workers.size(), ends[1]);
+            worker(games, board, static_cast<int>(k), ends[1]);
             ::close(ends[1]);
             ::_exit(0);
         }
@@ -182,7 +240,8 @@ std::vector<GameRecord> play_games(const std::vector<GameOptions>& games, int jo
         records[i] = {};
         records[i].seed = games[i].seed;
         records[i].difficulty = games[i].difficulty;
-        records[i].error = deaths[i % workers.size()];
+        const int taker = board.taken_by(i);
+        records[i].error = taker >= 0 ? deaths[static_cast<std::size_t>(taker)] : "no worker was left to play this game";
         bar.update(++finished, escapes);
     }
     return records;

@@ -83,9 +83,8 @@ std::uint64_t next_world_stamp = 0;
 bool same_bits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
 }  // namespace
 
-const Object::WorldCache& Object::world() const {
+const Object::WorldCache& Object::refresh_world() const {
     WorldCache& w = world_;
-    if (current_still_pass_ != 0 && checked_in_pass_ == current_still_pass_) return w;
     checked_in_pass_ = current_still_pass_;
     const WorldPose* p = parent_ ? &parent_->world().pose : nullptr;
     bool fresh = w.pose.stamp != 0 && w.parent == parent_ && (!p || w.parent_stamp == p->stamp) &&

@@ -134,7 +134,13 @@ private:
         std::uint64_t parent_stamp = 0;
         WorldPose pose;
     };
-    const WorldCache& world() const;
+    // Within a still pass a pose already checked is answered here, without a call: siblings
+    // ask for their shared parents' poses once each.
+    const WorldCache& world() const {
+        if (current_still_pass_ != 0 && checked_in_pass_ == current_still_pass_) return world_;
+        return refresh_world();
+    }
+    const WorldCache& refresh_world() const;
     // get_component's answers by type, a few at a time, so that a script asking for the same
     // component every frame pays a pointer compare instead of a type search. Components are
     // only ever added (they go with their object), so an addition is the one thing that

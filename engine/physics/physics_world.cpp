@@ -251,6 +251,12 @@ private:
     void tell(const Pair& pair, bool a_side, EventKind kind);
 
     std::vector<std::unique_ptr<ColliderState>> colliders_;
+    // The triggers placed as ghosts, in the order of colliders_ (the order Bullet hears of their
+    // moves in), for the passes that only look at triggers. Made again after any collider is
+    // placed or taken out; until then it may hold a trigger that was just taken out, never
+    // miss one.
+    std::vector<ColliderState*> ghosts_;
+    bool ghosts_stale_ = true;
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::unordered_map<const Component*, ColliderState*> collider_of_;
     std::uint32_t next_id_ = 1;
@@ -296,6 +302,23 @@ ShapeKey key_of(const Collider& c, ShapeKind kind, Vec3 scale) {
         }
     }
     return k;
+}
+
+// Whether `k` is what key_of would make of `c` now, compared bit for bit as ShapeKey compares,
+// without making the key: every collider is checked each step, nearly always unchanged.
+bool same_bits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
+bool key_holds(const ShapeKey& k, const Collider& c, ShapeKind kind, Vec3 scale) {
+    if (k.kind != kind || !same_bits(&k.scale, &scale, sizeof scale) || !same_bits(&k.center, &c.center, sizeof c.center))
+        return false;
+    switch (kind) {
+        case ShapeKind::box: {
+            const Vec3& size = static_cast<const BoxCollider&>(c).size;
+            return same_bits(&k.dims, &size, sizeof size);
+        }
+        case ShapeKind::sphere:
+        case ShapeKind::capsule: return key_of(c, kind, scale) == k;     // few of them
+    }
+    return false;
 }
 
 // Sizes are baked into the shape (scale included), so no shape carries a local scaling.
@@ -613,6 +636,7 @@ void BulletWorld::take_out(BodyState& b) {
 
 void BulletWorld::unplace(ColliderState& c) {
     if (c.place == ColliderState::Place::none) return;
+    ghosts_stale_ = true;
     if (c.solo) {
         world.removeCollisionObject(c.solo.get());
         c.solo.reset();
@@ -627,6 +651,7 @@ void BulletWorld::unplace(ColliderState& c) {
 
 void BulletWorld::place(ColliderState& c, BodyState* body, bool trigger, const ShapeKey& key, Vec3 rel_position,
                         Quat rel_rotation) {
+    ghosts_stale_ = true;
     if (!c.shape || !(c.key == key)) {
         c.shape = make_shape(key);
         c.shape->setUserPointer(&c);
@@ -671,6 +696,7 @@ void BulletWorld::sync_structure() {
     Object::StillPass still;                  // nothing here writes a transform
     if (has_removed_) {
         has_removed_ = false;
+        ghosts_stale_ = true;
         std::erase_if(colliders_, [](const std::unique_ptr<ColliderState>& c) { return c->removed; });
         std::erase_if(bodies_, [](const std::unique_ptr<BodyState>& b) { return b->removed; });
     }
@@ -722,9 +748,9 @@ void BulletWorld::sync_structure() {
         bool trigger = collider.is_trigger();
         const Object::WorldPose& pose = c.object->world_pose();
         c.seen_stamp = pose.stamp;
-        ShapeKey key = key_of(collider, c.kind, pose.scale);
         bool carried = body && body->object != c.object;      // below its body's object
-        if (c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger && key == c.key) {
+        if (c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger &&
+            key_holds(c.key, collider, c.kind, pose.scale)) {
             // Only a member of a body has a pose in the body's frame to keep up with.
             if (c.place != ColliderState::Place::member || !carried) continue;
             Vec3 rel_position;
@@ -736,10 +762,16 @@ void BulletWorld::sync_structure() {
         Quat rel_rotation(1.0f, 0.0f, 0.0f, 0.0f);
         if (carried) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
         unplace(c);
-        place(c, body, trigger, key, rel_position, rel_rotation);
+        place(c, body, trigger, key_of(collider, c.kind, pose.scale), rel_position, rel_rotation);
     }
     for (auto& bp : bodies_)
         if (bp->present && !bp->in_world) build(*bp);
+    if (ghosts_stale_) {
+        ghosts_stale_ = false;
+        ghosts_.clear();
+        for (auto& cp : colliders_)
+            if (cp->solo && cp->trigger) ghosts_.push_back(cp.get());
+    }
 }
 
 void BulletWorld::build(BodyState& b) {
@@ -900,7 +932,7 @@ void BulletWorld::write_back() {
     // overlaps are judged where the body ended up. The dbvt broadphase pairs a moved proxy at
     // once (its pairs that ended are left to contactPairTest to reject).
     Object::StillPass still;
-    for (auto& cp : colliders_) {
+    for (ColliderState* cp : ghosts_) {
         ColliderState& c = *cp;
         if (!c.solo || !c.trigger || !c.body || c.body->kinematic) continue;
         follow_object(c, c.object->world_pose().stamp);
@@ -912,7 +944,7 @@ void BulletWorld::write_back() {
 void BulletWorld::find_pairs() {
     scratch_pairs_.clear();
     dispatcher.judging_triggers = true;
-    for (auto& gp : colliders_) {
+    for (ColliderState* gp : ghosts_) {
         ColliderState& g = *gp;
         if (!g.solo || !g.trigger) continue;
         auto* ghost = static_cast<btPairCachingGhostObject*>(g.solo.get());
