@@ -69,6 +69,33 @@ bool sphere_inside(const std::array<Vec4, 6>& planes, Vec3 centre, float radius)
     return true;
 }
 
+// The box on screen (x and y from -1 to 1: xy low, zw high) that a convex body with these
+// corners covers, as `view_proj` sees it. Its picture is that of its part in front of the near
+// plane, whose corners are the body's corners there and the points where the lines between
+// two corners cross the plane. Empty (z < x) when it lies wholly behind the eye.
+template <std::size_t N>
+Vec4 screen_box(const glm::mat4& view_proj, const std::array<Vec3, N>& corners) {
+    std::array<Vec4, N> clip{};
+    for (std::size_t i = 0; i < N; ++i) clip[i] = view_proj * Vec4(corners[i], 1.0f);
+    Vec2 lo(1.0f), hi(-1.0f);
+    auto take = [&](const Vec4& c) {
+        const Vec2 p = Vec2(c) / c.w;
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    };
+    // In front of the near plane where z + w > 0 (there w is at least the near distance).
+    for (std::size_t i = 0; i < N; ++i) {
+        const float a = clip[i].z + clip[i].w;
+        if (a > 0.0f) take(clip[i]);
+        for (std::size_t j = i + 1; j < N; ++j) {
+            const float b = clip[j].z + clip[j].w;
+            if ((a > 0.0f) != (b > 0.0f)) take(glm::mix(clip[i], clip[j], a / (a - b)));
+        }
+    }
+    if (hi.x < lo.x) return {1.0f, 1.0f, -1.0f, -1.0f};
+    return {glm::clamp(lo, Vec2(-1.0f), Vec2(1.0f)), glm::clamp(hi, Vec2(-1.0f), Vec2(1.0f))};
+}
+
 // The engine looks along +z with y up; GL along -z: the view mirrors z.
 glm::mat4 view_from(Vec3 position, Quat rotation) {
     glm::mat4 world = glm::mat4_cast(rotation);
@@ -83,6 +110,18 @@ Vec3 unit_half(MeshRenderer::Shape shape) {
         case MeshRenderer::Shape::cylinder: return {0.5f, 1.0f, 0.5f};
         case MeshRenderer::Shape::quad: return {0.5f, 0.5f, 0.0f};
         default: return Vec3(0.5f);
+    }
+}
+
+// Half extents of each mesh kind's unit mesh.
+Vec3 kind_half(MeshKind kind) {
+    switch (kind) {
+        case MeshKind::capsule:
+        case MeshKind::capsule_coarse:
+        case MeshKind::cylinder:
+        case MeshKind::cylinder_coarse: return unit_half(MeshRenderer::Shape::capsule);
+        case MeshKind::quad: return unit_half(MeshRenderer::Shape::quad);
+        default: return unit_half(MeshRenderer::Shape::box);
     }
 }
 
@@ -219,6 +258,15 @@ void FrameBuilder::collect_lights(const RenderList& list) {
             const glm::mat4 projection = glm::perspective(2.0f * half + glm::radians(2.0f), 1.0f, 0.05f, range);
             shadow.view_proj = projection * view_from(p.position, p.rotation);
             shadow.planes = planes_of(shadow.view_proj);
+            // Its pyramid: where it stands, and the corners of its view at its range (which
+            // hold its cone with a degree to spare).
+            const glm::mat4 to_world = glm::inverse(shadow.view_proj);
+            std::array<Vec3, 5> pyramid{p.position};
+            for (int c = 0; c < 4; ++c) {
+                const Vec4 corner = to_world * Vec4((c & 1) ? 1.0f : -1.0f, (c & 2) ? 1.0f : -1.0f, 1.0f, 1.0f);
+                pyramid[static_cast<std::size_t>(c + 1)] = Vec3(corner) / corner.w;
+            }
+            shadow.screen = screen_box(view.view_proj, pyramid);
             continue;
         }
         if (!sphere_inside(view.planes, p.position, range)) continue;
@@ -484,9 +532,25 @@ void FrameBuilder::emit(std::vector<Pending>& pending, std::vector<Run>& runs, b
             }
         r.first = static_cast<int>(instances.size());
         r.count = static_cast<int>(g.count);
+        if (r.shadow_light) r.screen = screen_box_of(pending, g, kind_half(r.kind));
         runs.push_back(r);
         for (std::uint32_t i = 0; i < g.count; ++i) instances.push_back(staged_[pending[g.first + i].index]);
     }
+}
+
+Vec4 FrameBuilder::screen_box_of(const std::vector<Pending>& pending, const Group& g, Vec3 half) const {
+    Vec4 box{1.0f, 1.0f, -1.0f, -1.0f};
+    std::array<Vec3, 8> corners{};
+    for (std::uint32_t i = 0; i < g.count; ++i) {
+        const glm::mat4& model = staged_[pending[g.first + i].index].model;
+        for (std::size_t c = 0; c < corners.size(); ++c)
+            corners[c] = Vec3(model * Vec4((c & 1) ? half.x : -half.x, (c & 2) ? half.y : -half.y,
+                                           (c & 4) ? half.z : -half.z, 1.0f));
+        const Vec4 one = screen_box(view.view_proj, corners);
+        if (one.z < one.x || one.w < one.y) continue;
+        box = box.z < box.x ? one : Vec4(glm::min(Vec2(box), Vec2(one)), glm::max(Vec2(box.z, box.w), Vec2(one.z, one.w)));
+    }
+    return box;
 }
 
 }  // namespace engine

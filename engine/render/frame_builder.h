@@ -82,6 +82,10 @@ struct ShadowView {
     FrameLight light;
     glm::mat4 view_proj{1.0f};
     std::array<Vec4, 6> planes{};
+    // The part of the camera's picture it can light, in the view's x and y from -1 to 1 (xy
+    // the low corner, zw the high one; empty when z < x): the picture of its view's pyramid,
+    // from where it stands to its range. Outside it the light adds nothing.
+    Vec4 screen{-1.0f, -1.0f, 1.0f, 1.0f};
 };
 
 class FrameBuilder {
@@ -115,6 +119,9 @@ public:
         int reach_tested = 0;
         std::array<std::uint8_t, lights_per_instance> lights{};
         int first = 0, count = 0;
+        // For a run the shadow light reaches: the box on screen its instances cover, as the
+        // shadow view's `screen` (the renderer draws the light only where the two meet).
+        Vec4 screen{-1.0f, -1.0f, 1.0f, 1.0f};
     };
 
     void build(const Scene& scene, const RenderList& list, float aspect);
@@ -188,6 +195,9 @@ private:
     // Moves the staged instances into `instances` in the order of `pending`, cut into runs
     // (put nearest first when asked).
     void emit(std::vector<Pending>& pending, std::vector<Run>& runs, bool nearest_run_first);
+    // The box on screen that the instances of group `g` of `pending` cover, meshes of `half`
+    // extents (as ShadowView::screen).
+    Vec4 screen_box_of(const std::vector<Pending>& pending, const Group& g, Vec3 half) const;
 
     OcclusionBuffer occlusion_;
     std::vector<OccluderFace> occluder_faces_;

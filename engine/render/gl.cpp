@@ -125,6 +125,7 @@ void State::sync() {
     glBindVertexArray(vertex_array_);
     depth_offset_ ? glEnable(GL_POLYGON_OFFSET_FILL) : glDisable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
+    scissor_ ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
 }
 
 void State::depth_test(bool on) {
@@ -193,6 +194,22 @@ void State::depth_offset(bool on) {
     if (depth_offset_ == on) return;
     depth_offset_ = on;
     on ? glEnable(GL_POLYGON_OFFSET_FILL) : glDisable(GL_POLYGON_OFFSET_FILL);
+    ++changes;
+}
+
+void State::scissor(int x, int y, int width, int height) {
+    sync();
+    if (!scissor_) glEnable(GL_SCISSOR_TEST);
+    scissor_ = true;
+    glScissor(x, y, width, height);
+    ++changes;
+}
+
+void State::scissor_off() {
+    sync();
+    if (!scissor_) return;
+    scissor_ = false;
+    glDisable(GL_SCISSOR_TEST);
     ++changes;
 }
 

@@ -85,6 +85,10 @@ public:
     void bind_vertex_array(GLuint id);
     // Pushes depth away by the surface's slope, against a shadow map's self-shadowing.
     void depth_offset(bool on);
+    // Draws (and clears) only inside the box of pixels from (x, y), counted from the bottom
+    // left; scissor_off draws everywhere again.
+    void scissor(int x, int y, int width, int height);
+    void scissor_off();
 
     // Forgets what it knows, after something outside it changed the state (a new context).
     void invalidate() { known_ = false; }
@@ -101,6 +105,7 @@ private:
     GLuint program_ = 0;
     GLuint vertex_array_ = 0;
     bool depth_offset_ = false;
+    bool scissor_ = false;
 };
 
 }  // namespace engine::gl

@@ -67,6 +67,19 @@ void pack_light(const FrameLight& l, Vec4* out) {
     out[5] = l.reach_max;
 }
 
+// The pixels that a box on screen (x and y from -1 to 1, xy low, zw high) touches, with one
+// to spare on each side for rounding, within the target.
+Renderer::PixelBox pixels_of(const Vec4& screen, int width, int height) {
+    if (screen.z < screen.x || screen.w < screen.y) return {};
+    auto at = [](float ndc, int size, bool high) {
+        const float p = (ndc * 0.5f + 0.5f) * static_cast<float>(size);
+        const int i = high ? static_cast<int>(std::ceil(p)) + 1 : static_cast<int>(std::floor(p)) - 1;
+        return std::clamp(i, 0, size);
+    };
+    return {at(screen.x, width, false), at(screen.y, height, false), at(screen.z, width, true),
+            at(screen.w, height, true)};
+}
+
 }  // namespace
 
 Renderer::Renderer() : canvas_(std::make_unique<CanvasRenderer>()) {}
@@ -192,6 +205,9 @@ void Renderer::render_frame(const Engine& engine, GLuint framebuffer, int width,
     else
         frame_.clear();
     send();
+    width_ = width;
+    height_ = height;
+    shadow_box_ = pixels_of(frame_.shadow.screen, width, height);
     if (frame_.view.has_camera) shadow_pass();
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -254,8 +270,8 @@ void Renderer::shadow_pass() {
     state_.depth_offset(false);
 }
 
-const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run& run) {
-    const std::size_t variant = variant_of(run.light_count, run.reach_tested, run.spot, run.shadow_light);
+const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run& run, bool shadow_light) {
+    const std::size_t variant = variant_of(run.light_count, run.reach_tested, run.spot, shadow_light);
     const MeshProgram& p = mesh_programs_[variant];
     state_.use(p.program);
     if (frame_uniforms_set_[variant]) return p;
@@ -265,7 +281,7 @@ const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run&
     glUniform4f(p.fog, frame_.fog_color.x, frame_.fog_color.y, frame_.fog_color.z, frame_.fog_density);
     glUniform3fv(p.ambient, 1, glm::value_ptr(frame_.ambient));
     const ShadowView& s = frame_.shadow;
-    if (!run.shadow_light) return p;
+    if (!shadow_light) return p;
     std::array<Vec4, 6> light{};
     pack_light(s.light, light.data());
     glUniform4fv(p.shadow, 4, glm::value_ptr(light[0]));
@@ -280,13 +296,43 @@ const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run&
     return p;
 }
 
+void Renderer::draw_lit_run(const FrameBuilder::Run& run) {
+    if (!run.shadow_light) {
+        draw_run(run, &use_mesh_program(run, false));
+        return;
+    }
+    // The run's own part of the picture (nothing of it shows outside), and of that the part
+    // the light can reach.
+    const PixelBox seen = pixels_of(run.screen, width_, height_);
+    if (seen.empty()) return;
+    const PixelBox lit{std::max(seen.x0, shadow_box_.x0), std::max(seen.y0, shadow_box_.y0),
+                       std::min(seen.x1, shadow_box_.x1), std::min(seen.y1, shadow_box_.y1)};
+    if (lit.empty() || (lit.x0 == seen.x0 && lit.y0 == seen.y0 && lit.x1 == seen.x1 && lit.y1 == seen.y1)) {
+        draw_run(run, &use_mesh_program(run, !lit.empty()));
+        return;
+    }
+    state_.scissor(lit.x0, lit.y0, lit.x1 - lit.x0, lit.y1 - lit.y0);
+    draw_run(run, &use_mesh_program(run, true));
+    // Around it: the rows below and above, then the columns left and right beside it.
+    const std::array<PixelBox, 4> around = {{{seen.x0, seen.y0, seen.x1, lit.y0},
+                                             {seen.x0, lit.y1, seen.x1, seen.y1},
+                                             {seen.x0, lit.y0, lit.x0, lit.y1},
+                                             {lit.x1, lit.y0, seen.x1, lit.y1}}};
+    for (const PixelBox& b : around) {
+        if (b.empty()) continue;
+        state_.scissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        draw_run(run, &use_mesh_program(run, false));
+    }
+    state_.scissor_off();
+}
+
 void Renderer::opaque_pass() {
     state_.depth_test(true);
     state_.depth_write(true);
     state_.blend(gl::State::Blend::none);
     state_.cull(gl::State::Cull::back);
     for (const FrameBuilder::Run& run : frame_.opaque) {
-        draw_run(run, &use_mesh_program(run));
+        draw_lit_run(run);
         stats_.instances += run.count;
     }
 }
@@ -311,7 +357,7 @@ void Renderer::emissive_and_transparent_pass() {
     state_.blend(gl::State::Blend::alpha);
     state_.cull(gl::State::Cull::none);
     for (const FrameBuilder::Run& run : frame_.blended) {
-        draw_run(run, &use_mesh_program(run));
+        draw_lit_run(run);
         stats_.instances += run.count;
     }
 }

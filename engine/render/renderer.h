@@ -6,7 +6,10 @@
 //   send            every instance of the frame up in one buffer
 //   shadow map      the depth of the scene seen from the light that casts shadows
 //   opaque          every opaque mesh, one instanced draw per run of one kind and one set of
-//                   lights, lit in linear colour with the distance fog, written as sRGB
+//                   lights, lit in linear colour with the distance fog, written as sRGB (a
+//                   run the shadow light reaches: with that light only where it can reach on
+//                   screen, and without it in up to four more draws around that; not at all
+//                   when it lies outside the picture)
 //   emissive and transparent   glowing volumes added, then see-through meshes and sprites
 //                   blended back to front
 //   canvas          the user interface and the program's overlays, in sRGB over the result
@@ -59,6 +62,12 @@ public:
 
     static constexpr int shadow_map_size = 512;
 
+    // A box of pixels of the target.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // from the bottom left, x1 and y1 past the end
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+
 private:
     // One mesh kind: its unit mesh, and the vertex array that reads it with the instances.
     struct KindMesh {
@@ -85,11 +94,19 @@ private:
 
     bool make_mesh_program(MeshProgram& p, int lights, int reach_tested, bool spot, bool shadow_light,
                            std::string& error);
-    // Uses the mesh program of a run and sets the frame's uniforms the first time it is used
-    // in the frame.
-    const MeshProgram& use_mesh_program(const FrameBuilder::Run& run);
+    // Uses the mesh program of a run's lights, with or without the shadow light, and sets the
+    // frame's uniforms the first time it is used in the frame.
+    const MeshProgram& use_mesh_program(const FrameBuilder::Run& run, bool shadow_light);
     // Draws one run: its lights into the program, its instances from the frame's buffer.
     void draw_run(const FrameBuilder::Run& run, const MeshProgram* program);
+    // Draws a run lit as it is. One that the shadow light reaches is drawn with that light
+    // only where its own part of the picture meets the part the light can reach (shadow_box_),
+    // and with the program without it around that, within its own part: the shadow lookup is
+    // most of a lit pixel's cost, and the software rasteriser pays it on every pixel the
+    // program draws, also where the cone is dark. One with no part in the picture (it only
+    // casts shadows into it) is not drawn.
+    void draw_lit_run(const FrameBuilder::Run& run);
+
 
     FrameBuilder frame_;
     std::array<KindMesh, mesh_kind_count> meshes_;
@@ -104,6 +121,8 @@ private:
     gl::State state_;
     std::unique_ptr<CanvasRenderer> canvas_;
     RenderStats stats_;
+    int width_ = 0, height_ = 0;           // of this frame's target
+    PixelBox shadow_box_;                  // the shadow light's part of this frame's picture
 
     struct Locations {
         GLint depth_view_proj;

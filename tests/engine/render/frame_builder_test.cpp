@@ -2,7 +2,8 @@
 // objects are gone in the same frame; a lamp lights its own room and not the next one through
 // the wall; what lies wholly behind a near wall is left out; long boxes go in pieces that
 // cover exactly the box; world poses are those the engine gives; the shadow light and the
-// see-through kinds go where they belong; runs come nearest first.
+// see-through kinds go where they belong, and the part of the picture the shadow light can
+// reach holds its cone, as each run it reaches knows its own part; runs come nearest first.
 //
 // Sections: fixture; switched off; lights and walls; hidden behind a wall; pieces and poses;
 // kinds and order.
@@ -279,3 +280,82 @@ TEST_F(DrawnFrame, ShadowLightGlowBlendAndOrderGoWhereTheyBelong) {
 }
 
 }  // namespace
+
+// The torch's part of the picture holds every point its cone lights in front of the eye, is
+// no larger than the cone makes it, and is empty when the torch points away behind the eye.
+TEST_F(DrawnFrame, ShadowLightsPartOfThePictureHoldsItsCone) {
+    struct Case {
+        const char* torch;                 // its position and rotation
+        float most_area;                   // of the picture's area (4), at most
+        bool empty;
+    };
+    const Case cases[] = {
+        {R"("position": [0.1, 0.95, 0.5], "rotation": [0, 0, 0])", 1.2f, false},       // held out ahead
+        {R"("position": [0, 1, 3], "rotation": [0, -90, 0])", 4.0f, false},           // across the view
+        {R"("position": [0, 1, 3], "rotation": [10, 180, 0])", 4.0f, false},          // at the eye
+        {R"("position": [0, 1, -0.5], "rotation": [0, 180, 0])", 0.0f, true},         // away behind
+    };
+    for (const Case& c : cases) {
+        build(std::string(R"({"objects": [
+          {"name": "eye", "position": [0, 1, 0], "components": [{"type": "Camera"}]},
+          {"name": "torch", )") + c.torch + R"(, "components": [
+            {"type": "Light", "light_type": "spot", "spot_angle": 40, "range": 12, "shadows": true}]}]})");
+        ASSERT_TRUE(builder.shadow.on) << c.torch;
+        const engine::Vec4 box = builder.shadow.screen;
+        const bool empty = box.z < box.x || box.w < box.y;
+        EXPECT_EQ(empty, c.empty) << c.torch;
+        if (!empty) {
+            EXPECT_LE((box.z - box.x) * (box.w - box.y), c.most_area) << c.torch;
+        }
+        // Points of the cone, across its width and out to its range.
+        const engine::FrameLight& light = builder.shadow.light;
+        const Vec3 apex{light.position_range}, forward{light.direction_cos};
+        const Vec3 side = glm::normalize(glm::cross(forward, std::abs(forward.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0)));
+        const Vec3 up = glm::cross(forward, side);
+        const float tan_half = std::tan(glm::radians(20.0f));
+        int seen = 0;
+        for (float along = 0.1f; along < 12.0f; along += 0.7f)
+            for (float turn = 0.0f; turn < 6.28f; turn += 0.4f)
+                for (float out : {0.0f, 0.5f, 0.999f}) {
+                    const Vec3 p = apex + along * (forward + out * tan_half * (std::cos(turn) * side + std::sin(turn) * up));
+                    const engine::Vec4 clip = builder.view.view_proj * engine::Vec4(p, 1.0f);
+                    if (clip.w < 0.1f) continue;
+                    const float x = clip.x / clip.w, y = clip.y / clip.w;
+                    if (std::abs(x) > 1.0f || std::abs(y) > 1.0f) continue;
+                    ++seen;
+                    EXPECT_TRUE(x >= box.x && x <= box.z && y >= box.y && y <= box.w)
+                        << c.torch << ": (" << x << ", " << y << ") lit outside the box";
+                }
+        EXPECT_EQ(seen > 0, !c.empty) << c.torch;
+    }
+}
+
+// A run the torch reaches knows its own part of the picture: all of a box ahead, and nothing
+// for a box behind the eye that only casts a shadow into the view.
+TEST_F(DrawnFrame, RunsTheShadowLightReachesKnowTheirPartOfThePicture) {
+    build(R"({"objects": [
+      {"name": "eye", "position": [0, 1, 0], "components": [{"type": "Camera"}]},
+      {"name": "torch", "position": [0, 1, -3], "components": [
+        {"type": "Light", "light_type": "spot", "spot_angle": 60, "range": 20, "shadows": true}]},
+      {"name": "behind", "position": [0, 1, -1.5], "scale": [0.4, 0.4, 0.4], "components": [{"type": "MeshRenderer", "shape": "sphere"}]},
+      {"name": "ahead", "position": [0.5, 0.8, 5], "rotation": [0, 30, 20], "scale": [1, 0.5, 0.3], "components": [
+        {"type": "MeshRenderer", "shape": "box"}]}
+    ]})");
+    ASSERT_EQ(instances_of("behind").size(), 1u);
+    ASSERT_EQ(instances_of("ahead").size(), 1u);
+    const FrameBuilder::Run* behind = run_of(instances_of("behind")[0]);
+    ASSERT_TRUE(behind->shadow_light);
+    EXPECT_LT(behind->screen.z, behind->screen.x) << "behind the eye: no part of the picture";
+    const FrameBuilder::Run* ahead = run_of(instances_of("ahead")[0]);
+    ASSERT_TRUE(ahead->shadow_light);
+    const engine::Vec4 box = ahead->screen;
+    EXPECT_LT((box.z - box.x) * (box.w - box.y), 0.5f);
+    const glm::mat4& model = builder.instances[static_cast<std::size_t>(instances_of("ahead")[0])].model;
+    for (int c = 0; c < 8; ++c) {
+        const engine::Vec4 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
+        const engine::Vec4 clip = builder.view.view_proj * (model * corner);
+        const float x = clip.x / clip.w, y = clip.y / clip.w;
+        EXPECT_TRUE(x >= box.x - 1e-5f && x <= box.z + 1e-5f && y >= box.y - 1e-5f && y <= box.w + 1e-5f)
+            << "corner " << c << " at (" << x << ", " << y << ") outside its box";
+    }
+}
