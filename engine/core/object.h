@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class Behaviour;
 class Component;
 class Scene;
 
@@ -96,6 +97,9 @@ public:
     template <typename T>
     void get_components_in_children(std::vector<T*>& out) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The components that are scripts, in the order they were added: event delivery walks
+    // these rather than every component.
+    const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
     Component& add_component(std::unique_ptr<Component> component);
     template <typename T, typename... Args>
     T& add_component(Args&&... args) {
@@ -177,6 +181,7 @@ private:
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Behaviour*> behaviours_;
     inline static std::uint64_t hierarchy_epoch_ = 1;
     inline static std::uint64_t still_passes_ = 0;
     inline static std::uint64_t current_still_pass_ = 0;     // 0: outside any pass

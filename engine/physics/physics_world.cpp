@@ -1027,11 +1027,11 @@ void BulletWorld::tell(const Pair& pair, bool a_side, EventKind kind) {
     if (recipients[1] == recipients[0]) recipients[1] = nullptr;
     for (Object* o : recipients) {
         if (!o) continue;
-        std::size_t count = o->components().size();
+        // Scripts added by a handler first hear the next event.
+        std::size_t count = o->behaviours().size();
         for (std::size_t k = 0; k < count; ++k) {
             if (o->is_destroyed() || !o->is_active() || other.object->is_destroyed()) return;
-            Behaviour* behaviour = o->components()[k]->as_behaviour();
-            if (!behaviour) continue;
+            Behaviour* behaviour = o->behaviours()[k];
             Collider& with = *other.collider;
             switch (kind) {
                 case EventKind::enter:
