@@ -1025,25 +1025,32 @@ void BulletWorld::tell(const Pair& pair, bool a_side, EventKind kind) {
     if (other.removed || other.object->is_destroyed()) return;
     Object* recipients[2] = {self.object, (a_side ? pair.a_body : pair.b_body).get()};
     if (recipients[1] == recipients[0]) recipients[1] = nullptr;
+    // Only a handler can destroy or switch off either side, so that is checked again only
+    // after one has run.
+    auto over = [&](const Object* o) { return o->is_destroyed() || !o->is_active() || other.object->is_destroyed(); };
     for (Object* o : recipients) {
         if (!o) continue;
         // Scripts added by a handler first hear the next event.
         std::size_t count = o->behaviours().size();
+        if (count > 0 && over(o)) return;
         for (std::size_t k = 0; k < count; ++k) {
-            if (o->is_destroyed() || !o->is_active() || other.object->is_destroyed()) return;
             Behaviour* behaviour = o->behaviours()[k];
             Collider& with = *other.collider;
             switch (kind) {
                 case EventKind::enter:
-                    if (behaviour->listens_to_trigger_enter()) behaviour->on_trigger_enter(with);
+                    if (!behaviour->listens_to_trigger_enter()) continue;
+                    behaviour->on_trigger_enter(with);
                     break;
                 case EventKind::stay:
-                    if (behaviour->listens_to_trigger_stay()) behaviour->on_trigger_stay(with);
+                    if (!behaviour->listens_to_trigger_stay()) continue;
+                    behaviour->on_trigger_stay(with);
                     break;
                 case EventKind::exit:
-                    if (behaviour->listens_to_trigger_exit()) behaviour->on_trigger_exit(with);
+                    if (!behaviour->listens_to_trigger_exit()) continue;
+                    behaviour->on_trigger_exit(with);
                     break;
             }
+            if (k + 1 < count && over(o)) return;
         }
     }
 }
