@@ -158,6 +158,7 @@ Component& Object::add_component(std::unique_ptr<Component> component) {
     for (Lookup& l : lookups_) l = {};
     Component& c = *component;
     components_.push_back(std::move(component));
+    if (Behaviour* b = c.as_behaviour()) behaviours_.push_back(b);
     scene_->component_added(c);
     return c;
 }

@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class Behaviour;
 class Component;
 class Scene;
 
@@ -96,6 +97,9 @@ public:
     template <typename T>
     void get_components_in_children(std::vector<T*>& out) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The components that are scripts, in the order they were added: event delivery walks
+    // these rather than every component.
+    const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
     Component& add_component(std::unique_ptr<Component> component);
     template <typename T, typename... Args>
     T& add_component(Args&&... args) {
@@ -168,20 +172,23 @@ private:
     // Recomputes the cached active-in-hierarchy flag of this object and its children.
     void refresh_active();
 
+    // What the physics world's per-step passes read of every object (with the local pose
+    // above) comes first, so that they touch as few cache lines of it as they can.
     Scene* scene_;
     ObjectId id_;
-    std::string name_;
     bool active_ = true;
     bool active_in_hierarchy_ = true;
     bool destroyed_ = false;
     Object* parent_ = nullptr;
+    mutable std::uint64_t checked_in_pass_ = 0;
+    mutable WorldCache world_;
+    std::string name_;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Behaviour*> behaviours_;
     inline static std::uint64_t hierarchy_epoch_ = 1;
     inline static std::uint64_t still_passes_ = 0;
     inline static std::uint64_t current_still_pass_ = 0;     // 0: outside any pass
-    mutable std::uint64_t checked_in_pass_ = 0;
-    mutable WorldCache world_;
     mutable Lookup lookups_[lookup_slots];
     mutable int next_lookup_ = 0;
 };

@@ -88,9 +88,7 @@ void Scene::activate_new(Object& root) {
         order.push_back(o);
         for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
     }
-    for (Object* o : order)
-        for (auto& c : o->components())
-            if (Behaviour* b = c->as_behaviour()) list.push_back(b);
+    for (Object* o : order) list.insert(list.end(), o->behaviours().begin(), o->behaviours().end());
     for (Behaviour* b : list)
         if (!b->object().is_destroyed()) awake_and_enable(*b);
 }

@@ -99,27 +99,29 @@ static_assert(sizeof(ShapeKey) == sizeof(ShapeKind) + 9 * sizeof(float), "ShapeK
 
 struct BodyState;
 
+// What the per-step passes read of every collider comes first, so that they touch as few
+// cache lines of it as they can: the passes walk all of them each step.
 struct ColliderState {
     Collider* collider = nullptr;
     Object* object = nullptr;
+    BodyState* body = nullptr;          // its body (members, and triggers on a body)
+    std::unique_ptr<btCollisionShape> shape;    // before solo: solo goes first, on destruction
+    std::unique_ptr<btCollisionObject> solo;    // static object or ghost
+    BodyState* found_body = nullptr;    // find_body's answer while the hierarchy epoch holds
+    std::uint64_t found_epoch = 0;
+    std::uint64_t pose_stamp = 0;       // the object's world stamp solo_pose was made from
+    std::uint64_t seen_stamp = 0;       // its stamp when the structure was last caught up
     std::uint32_t id = 0;               // orders pairs; never reused within a world
     ShapeKind kind = ShapeKind::box;    // fixed by the component's class
     bool removed = false;
 
-    // As placed in Bullet.
-    enum class Place { none, member, solo } place = Place::none;
+    // As placed in Bullet (with body and solo above).
+    enum class Place : std::uint8_t { none, member, solo } place = Place::none;
     bool trigger = false;
-    BodyState* body = nullptr;          // its body (members, and triggers on a body)
     ShapeKey key;
     Vec3 rel_position{0.0f};            // the object's pose in its body's frame (members)
     Quat rel_rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> solo;    // static object or ghost
     btTransform solo_pose;
-    std::uint64_t pose_stamp = 0;       // the object's world stamp solo_pose was made from
-    std::uint64_t seen_stamp = 0;       // its stamp when the structure was last caught up
-    BodyState* found_body = nullptr;    // find_body's answer while the hierarchy epoch holds
-    std::uint64_t found_epoch = 0;
 };
 
 struct BodyState {
@@ -1025,25 +1027,32 @@ void BulletWorld::tell(const Pair& pair, bool a_side, EventKind kind) {
     if (other.removed || other.object->is_destroyed()) return;
     Object* recipients[2] = {self.object, (a_side ? pair.a_body : pair.b_body).get()};
     if (recipients[1] == recipients[0]) recipients[1] = nullptr;
+    // Only a handler can destroy or switch off either side, so that is checked again only
+    // after one has run.
+    auto over = [&](const Object* o) { return o->is_destroyed() || !o->is_active() || other.object->is_destroyed(); };
     for (Object* o : recipients) {
         if (!o) continue;
-        std::size_t count = o->components().size();
+        // Scripts added by a handler first hear the next event.
+        std::size_t count = o->behaviours().size();
+        if (count > 0 && over(o)) return;
         for (std::size_t k = 0; k < count; ++k) {
-            if (o->is_destroyed() || !o->is_active() || other.object->is_destroyed()) return;
-            Behaviour* behaviour = o->components()[k]->as_behaviour();
-            if (!behaviour) continue;
+            Behaviour* behaviour = o->behaviours()[k];
             Collider& with = *other.collider;
             switch (kind) {
                 case EventKind::enter:
-                    if (behaviour->listens_to_trigger_enter()) behaviour->on_trigger_enter(with);
+                    if (!behaviour->listens_to_trigger_enter()) continue;
+                    behaviour->on_trigger_enter(with);
                     break;
                 case EventKind::stay:
-                    if (behaviour->listens_to_trigger_stay()) behaviour->on_trigger_stay(with);
+                    if (!behaviour->listens_to_trigger_stay()) continue;
+                    behaviour->on_trigger_stay(with);
                     break;
                 case EventKind::exit:
-                    if (behaviour->listens_to_trigger_exit()) behaviour->on_trigger_exit(with);
+                    if (!behaviour->listens_to_trigger_exit()) continue;
+                    behaviour->on_trigger_exit(with);
                     break;
             }
+            if (k + 1 < count && over(o)) return;
         }
     }
 }
