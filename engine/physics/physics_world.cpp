@@ -1027,14 +1027,16 @@ void BulletWorld::tell(const Pair& pair, bool a_side, EventKind kind) {
     if (other.removed || other.object->is_destroyed()) return;
     Object* recipients[2] = {self.object, (a_side ? pair.a_body : pair.b_body).get()};
     if (recipients[1] == recipients[0]) recipients[1] = nullptr;
-    // Only a handler can destroy or switch off either side, so that is checked again only
-    // after one has run.
+    // Only a handler can destroy or switch off either side: that is checked as each recipient's
+    // turn comes (a handler of an earlier event, or of the other side, may have run) and again
+    // after each handler. A recipient without scripts is checked too: a collider's object
+    // destroyed or switched off ends the event for its body's scripts as well.
     auto over = [&](const Object* o) { return o->is_destroyed() || !o->is_active() || other.object->is_destroyed(); };
     for (Object* o : recipients) {
         if (!o) continue;
+        if (over(o)) return;
         // Scripts added by a handler first hear the next event.
         std::size_t count = o->behaviours().size();
-        if (count > 0 && over(o)) return;
         for (std::size_t k = 0; k < count; ++k) {
             Behaviour* behaviour = o->behaviours()[k];
             Collider& with = *other.collider;
