@@ -751,18 +751,14 @@ void BulletWorld::sync_structure() {
         const Object::WorldPose& pose = c.object->world_pose();
         c.seen_stamp = pose.stamp;
         bool carried = body && body->object != c.object;      // below its body's object
-        if (c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger &&
-            key_holds(c.key, collider, c.kind, pose.scale)) {
-            // Only a member of a body has a pose in the body's frame to keep up with.
-            if (c.place != ColliderState::Place::member || !carried) continue;
-            Vec3 rel_position;
-            Quat rel_rotation;
-            relative_pose(*c.object, *body->object, rel_position, rel_rotation);
-            if (rel_position == c.rel_position && rel_rotation == c.rel_rotation) continue;
-        }
+        bool unchanged = c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger &&
+                         key_holds(c.key, collider, c.kind, pose.scale);
+        // Only a member of a body has a pose in the body's frame to keep up with.
+        if (unchanged && (c.place != ColliderState::Place::member || !carried)) continue;
         Vec3 rel_position(0.0f);
         Quat rel_rotation(1.0f, 0.0f, 0.0f, 0.0f);
         if (carried) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
+        if (unchanged && rel_position == c.rel_position && rel_rotation == c.rel_rotation) continue;
         unplace(c);
         place(c, body, trigger, key_of(collider, c.kind, pose.scale), rel_position, rel_rotation);
     }
