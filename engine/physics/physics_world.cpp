@@ -19,8 +19,6 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
-#include <map>
-#include <string>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
