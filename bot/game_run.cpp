@@ -1,6 +1,7 @@
 #include "bot/game_run.h"
 
 #include <cmath>
+#include <utility>
 
 #include "bot/bot.h"
 #include "engine/core/engine.h"
@@ -112,19 +113,21 @@ engine::EngineConfig game_engine_config(std::uint32_t seed, const std::string& c
     return config;
 }
 
+GameRecord failed_game(const GameOptions& game, std::string error) {
+    GameRecord record;
+    record.seed = game.seed;
+    record.difficulty = game.difficulty;
+    record.error = std::move(error);
+    return record;
+}
+
 GameRecord play_game(const GameOptions& options) {
     game::shared::reset_shared_state();
     engine::Engine engine(game_engine_config(options.seed, options.content_dir, options.ads));
-    GameRecord record;
     std::string error;
-    if (!engine.open_screen_now(game::screen::intro, &error)) {
-        record.seed = options.seed;
-        record.difficulty = options.difficulty;
-        record.error = error;
-        return record;
-    }
+    if (!engine.open_screen_now(game::screen::intro, &error)) return failed_game(options, std::move(error));
     Bot player(options.difficulty);
-    record = play_game(engine, player, options);
+    const GameRecord record = play_game(engine, player, options);
     game::shared::reset_shared_state();
     return record;
 }
