@@ -135,6 +135,9 @@ private:
     bool pressed_hard() const;
 
     double now() const;
+    engine::NavWorld* nav_world() const;  // the screen's, or null
+    // Whether a hiding place may be run to: the first bed is not while a beam burns the player.
+    bool offered(const house::Hide& hide) const;
     double in_phase() const { return now() - phase_at_; }
     void set_phase(Phase phase);
     void set_mode(Mode mode);
