@@ -29,7 +29,6 @@ void GameWatcher::begin(engine::Engine& engine, std::uint32_t seed, int difficul
     record_.difficulty = difficulty;
     ads_at_start_ = engine.ads.counts();
     marker_ = nullptr;
-    screen_.clear();
     in_night_ = caught_ = over_ = false;
     start_at_ = engine.time.now();
 }
@@ -81,7 +80,6 @@ void GameWatcher::on_screen(engine::Engine& engine, const Bot& player) {
         record_.game_over = true;
         over_ = true;
     }
-    screen_ = now_on;
 }
 
 GameRecord play_game(engine::Engine& engine, Bot& player, const GameOptions& options) {

@@ -62,7 +62,6 @@ private:
     GameRecord record_;
     engine::AdCounts ads_at_start_;
     engine::Ref<engine::Object> marker_;
-    std::string screen_;
     bool in_night_ = false;
     bool caught_ = false;
     double night_at_ = 0.0, start_at_ = 0.0;
