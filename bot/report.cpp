@@ -175,9 +175,8 @@ bool from_json(const nlohmann::json& j, GameRecord& g, std::string& error) {
             night.day = n.at("day").get<int>();
             night.seconds = n.at("seconds").get<double>();
             const std::string end = n.at("end").get<std::string>();
-            night.end = end == "escape" ? NightRecord::End::escape
-                        : end == "capture" ? NightRecord::End::capture
-                                           : NightRecord::End::other;
+            for (const NightRecord::End e : {NightRecord::End::escape, NightRecord::End::capture})
+                if (end == end_name(e)) night.end = e;
             night.hides = n.at("hides").get<int>();
             night.burns = n.at("burns").get<int>();
             if (n.contains("caught_at")) {
