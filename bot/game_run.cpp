@@ -6,7 +6,7 @@
 #include "bot/bot.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
-#include "game/screens/screen_names.h"
+#include "game/state/screens.h"
 #include "game/state/shared_state.h"
 
 namespace bot {
