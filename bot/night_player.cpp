@@ -110,7 +110,7 @@ void NightPlayer::begin(engine::Engine& engine, Memory& memory) {
     mode_ = Mode::work;
     plan_.clear();
     step_ = 0;
-    step_tries_ = door_misses_ = attempts_ = 0;
+    step_tries_ = door_misses_ = 0;
     walking_ = held_ = steered_ = arrived_ = walk_failed_ = via_approach_ = dropping_ = false;
     hide_ = nullptr;
     burns_seen_at_ = -1e9;
@@ -191,7 +191,6 @@ void NightPlayer::note(const std::string& what) {
 }
 
 void NightPlayer::set_mode(Mode mode) {
-    if ((mode == Mode::flee || mode == Mode::aside) && mode_ == Mode::work) ++attempts_;
     mode_ = mode;
     mode_at_ = now();
     note(std::string("mode ") + mode_name(mode));
@@ -478,7 +477,6 @@ void NightPlayer::start_step() {
 void NightPlayer::finish_step() {
     step_tries_ = 0;
     progress_at_ = now();
-    attempts_ = 0;
     replan();
 }
 

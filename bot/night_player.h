@@ -163,7 +163,6 @@ private:
     std::size_t step_ = 0;
     int step_tries_ = 0;
     int door_misses_ = 0;
-    int attempts_ = 0;
 
     bool walking_ = false;      // a walk is under way (perhaps waiting at a beam)
     bool held_ = false;         // waiting before a lit beam
