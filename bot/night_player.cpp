@@ -474,6 +474,11 @@ void NightPlayer::start_step() {
     walk_to(step_target(s));
 }
 
+void NightPlayer::remember_done(StepKind kind) {
+    if (kind == StepKind::padlock) memory_->padlock_off = true;
+    if (kind == StepKind::stick) memory_->stick_out = true;
+}
+
 void NightPlayer::finish_step() {
     step_tries_ = 0;
     progress_at_ = now();
@@ -532,8 +537,7 @@ void NightPlayer::act(const Step& s) {
             const bool done = s.kind == StepKind::lights ? senses_.dark() : !button_shown(*engine_, stand.button);
             if (phase_ == Phase::confirm) {
                 if (done && in_phase() > 0.1) {
-                    if (s.kind == StepKind::padlock) memory_->padlock_off = true;
-                    if (s.kind == StepKind::stick) memory_->stick_out = true;
+                    remember_done(s.kind);
                     return finish_step();
                 }
                 if (in_phase() > 1.0) set_phase(Phase::act);
@@ -546,8 +550,7 @@ void NightPlayer::act(const Step& s) {
             if (button_shown(*engine_, stand.button) && press(stand.button)) return set_phase(Phase::confirm);
             if (in_phase() > button_wait) {
                 // With the right item in hand and no button, the work was done on an earlier night.
-                if (s.kind == StepKind::padlock) memory_->padlock_off = true;
-                if (s.kind == StepKind::stick) memory_->stick_out = true;
+                remember_done(s.kind);
                 if (s.kind != StepKind::lights || ++step_tries_ > 3) return finish_step();
                 start_step();
             }

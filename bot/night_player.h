@@ -89,6 +89,8 @@ private:
     void work();
     void start_step();
     void finish_step();
+    // The padlock off or the stick out stays done for the nights after.
+    void remember_done(StepKind kind);
     void act(const Step& step);
     void flee();
     bool in_danger() const;
