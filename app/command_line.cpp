@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "bot/bot.h"
 #include "engine/platform/display.h"
 
 namespace app {
@@ -97,10 +98,9 @@ std::string set_value(Options& o, std::string_view name, const std::string& valu
         if (!v || *v < 1 || *v > max_nights) return bad("a whole number of games from 1 to 10000");
         o.nights = *v;
     } else if (name == "--difficulty") {
-        if (value == "easy" || value == "1") o.difficulty = 1;
-        else if (value == "medium" || value == "2") o.difficulty = 2;
-        else if (value == "hard" || value == "3") o.difficulty = 3;
-        else return bad("a difficulty; write easy, medium or hard");
+        const int difficulty = bot::difficulty_named(value);
+        if (!difficulty) return bad("a difficulty; write easy, medium or hard");
+        o.difficulty = difficulty;
     } else if (name == "--report") {
         if (value.empty()) return bad("a file name");
         o.report = value;

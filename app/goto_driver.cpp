@@ -113,8 +113,7 @@ bool GotoDriver::begin(engine::Engine& engine, const GotoRig& rig, engine::Vec3 
         error = "the look area " + rig.look_area->object().name() + " is covered by other elements";
         return false;
     }
-    if (!plan(last_seen_) && !reachable_goal(*nav, target, error)) return false;
-    return true;
+    return plan(last_seen_) || reachable_goal(*nav, target, error);
 }
 
 // The mesh point nearest the target lies where no walk from the player leads (a lawn outside a

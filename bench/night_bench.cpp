@@ -17,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/scene/registry.h"
 #include "game/registry.h"
+#include "game/state/screens.h"
 #include "game/state/shared_state.h"
 
 namespace {
@@ -41,14 +42,14 @@ void BM_Night(benchmark::State& state) {
         config.seed = seed++;
         engine::Engine e(config);
         std::string error;
-        if (!e.open_screen_now("mang", &error)) {
+        if (!e.open_screen_now(game::screen::mang, &error)) {
             state.SkipWithError(error.c_str());
             return;
         }
         bot::Bot player(2);
         const auto begin = std::chrono::steady_clock::now();
         long long frames = 0;
-        while (e.screen() == "mang" && e.time.now() < night_allowed) {
+        while (e.screen() == game::screen::mang && e.time.now() < night_allowed) {
             player.before_frame(e);
             e.run_frame(1.0 / 60.0);
             player.after_frame(e);
@@ -60,7 +61,7 @@ void BM_Night(benchmark::State& state) {
         totals.wall_seconds += wall;
         totals.frames += frames;
         ++totals.nights;
-        if (e.screen() == "mang") ++totals.unfinished;
+        if (e.screen() == game::screen::mang) ++totals.unfinished;
     }
 }
 BENCHMARK(BM_Night)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

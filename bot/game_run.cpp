@@ -1,11 +1,12 @@
 #include "bot/game_run.h"
 
 #include <cmath>
+#include <utility>
 
 #include "bot/bot.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
-#include "game/screens/screen_names.h"
+#include "game/state/screens.h"
 #include "game/state/shared_state.h"
 
 namespace bot {
@@ -28,7 +29,6 @@ void GameWatcher::begin(engine::Engine& engine, std::uint32_t seed, int difficul
     record_.difficulty = difficulty;
     ads_at_start_ = engine.ads.counts();
     marker_ = nullptr;
-    screen_.clear();
     in_night_ = caught_ = over_ = false;
     start_at_ = engine.time.now();
 }
@@ -80,7 +80,6 @@ void GameWatcher::on_screen(engine::Engine& engine, const Bot& player) {
         record_.game_over = true;
         over_ = true;
     }
-    screen_ = now_on;
 }
 
 GameRecord play_game(engine::Engine& engine, Bot& player, const GameOptions& options) {
@@ -112,19 +111,21 @@ engine::EngineConfig game_engine_config(std::uint32_t seed, const std::string& c
     return config;
 }
 
+GameRecord failed_game(const GameOptions& game, std::string error) {
+    GameRecord record;
+    record.seed = game.seed;
+    record.difficulty = game.difficulty;
+    record.error = std::move(error);
+    return record;
+}
+
 GameRecord play_game(const GameOptions& options) {
     game::shared::reset_shared_state();
     engine::Engine engine(game_engine_config(options.seed, options.content_dir, options.ads));
-    GameRecord record;
     std::string error;
-    if (!engine.open_screen_now(game::screen::intro, &error)) {
-        record.seed = options.seed;
-        record.difficulty = options.difficulty;
-        record.error = error;
-        return record;
-    }
+    if (!engine.open_screen_now(game::screen::intro, &error)) return failed_game(options, std::move(error));
     Bot player(options.difficulty);
-    record = play_game(engine, player, options);
+    const GameRecord record = play_game(engine, player, options);
     game::shared::reset_shared_state();
     return record;
 }

@@ -62,7 +62,6 @@ private:
     GameRecord record_;
     engine::AdCounts ads_at_start_;
     engine::Ref<engine::Object> marker_;
-    std::string screen_;
     bool in_night_ = false;
     bool caught_ = false;
     double night_at_ = 0.0, start_at_ = 0.0;
@@ -86,6 +85,9 @@ engine::EngineConfig game_engine_config(std::uint32_t seed, const std::string& c
 // Plays one game on `engine` from its current screen with `player` until it is over or
 // `give_up_seconds` of game time have passed.
 GameRecord play_game(engine::Engine& engine, Bot& player, const GameOptions& options);
+// The record of a game that could not be played: its seed and difficulty, and why.
+GameRecord failed_game(const GameOptions& game, std::string error);
+
 // Plays one game in an engine of its own, from the program's first screen (the intro), with
 // the game's shared state set back first, so that a game depends only on its seed and
 // difficulty.

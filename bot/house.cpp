@@ -16,20 +16,6 @@ const char* item_object(Item item) {
     return "";
 }
 
-const char* item_name(Item item) {
-    switch (item) {
-        case Item::key:
-            return "key";
-        case Item::flashlight:
-            return "flashlight";
-        case Item::hammer:
-            return "hammer";
-        case Item::none:
-            break;
-    }
-    return "nothing";
-}
-
 int level_of(float y) {
     // Halfway between the floors, measured from a pivot or a point on the floor alike.
     if (y < 4.4f) return 0;

@@ -23,7 +23,6 @@ inline constexpr const char* stick_bar = "takistus";
 enum class Item { none, key, flashlight, hammer };
 inline constexpr std::array<Item, 3> items = {Item::key, Item::flashlight, Item::hammer};
 const char* item_object(Item item);  // "voti", "taskulamp", "haamer"
-const char* item_name(Item item);    // "key", "flashlight", "hammer"
 inline constexpr const char* pick_up = "haameractive";
 inline constexpr const char* drop = "asimaha";
 

@@ -110,7 +110,7 @@ void NightPlayer::begin(engine::Engine& engine, Memory& memory) {
     mode_ = Mode::work;
     plan_.clear();
     step_ = 0;
-    step_tries_ = door_misses_ = attempts_ = 0;
+    step_tries_ = door_misses_ = 0;
     walking_ = held_ = steered_ = arrived_ = walk_failed_ = via_approach_ = dropping_ = false;
     hide_ = nullptr;
     burns_seen_at_ = -1e9;
@@ -126,6 +126,13 @@ void NightPlayer::begin(engine::Engine& engine, Memory& memory) {
 }
 
 double NightPlayer::now() const { return engine_->time.now(); }
+
+engine::NavWorld* NightPlayer::nav_world() const {
+    engine::Scene* scene = engine_->scene();
+    return scene ? engine::find_nav_world(*scene) : nullptr;
+}
+
+bool NightPlayer::offered(const house::Hide& hide) const { return !(senses_.burning() && &hide == &house::hides[0]); }
 
 void NightPlayer::set_phase(Phase phase) {
     phase_ = phase;
@@ -184,7 +191,6 @@ void NightPlayer::note(const std::string& what) {
 }
 
 void NightPlayer::set_mode(Mode mode) {
-    if ((mode == Mode::flee || mode == Mode::aside) && mode_ == Mode::work) ++attempts_;
     mode_ = mode;
     mode_at_ = now();
     note(std::string("mode ") + mode_name(mode));
@@ -316,8 +322,7 @@ void NightPlayer::after_frame(engine::Engine& engine) {
 // ---- planning ------------------------------------------------------------------------------
 
 float NightPlayer::leg_cost(Vec3 from, Vec3 to) {
-    engine::Scene* scene = engine_->scene();
-    engine::NavWorld* nav = scene ? engine::find_nav_world(*scene) : nullptr;
+    engine::NavWorld* nav = nav_world();
     std::vector<Vec3>& corners = corners_;
     if (!nav || !nav->find_path(from, to, corners) || corners.empty()) return no_path;
     float length = 0.0f;
@@ -469,10 +474,14 @@ void NightPlayer::start_step() {
     walk_to(step_target(s));
 }
 
+void NightPlayer::remember_done(StepKind kind) {
+    if (kind == StepKind::padlock) memory_->padlock_off = true;
+    if (kind == StepKind::stick) memory_->stick_out = true;
+}
+
 void NightPlayer::finish_step() {
     step_tries_ = 0;
     progress_at_ = now();
-    attempts_ = 0;
     replan();
 }
 
@@ -528,8 +537,7 @@ void NightPlayer::act(const Step& s) {
             const bool done = s.kind == StepKind::lights ? senses_.dark() : !button_shown(*engine_, stand.button);
             if (phase_ == Phase::confirm) {
                 if (done && in_phase() > 0.1) {
-                    if (s.kind == StepKind::padlock) memory_->padlock_off = true;
-                    if (s.kind == StepKind::stick) memory_->stick_out = true;
+                    remember_done(s.kind);
                     return finish_step();
                 }
                 if (in_phase() > 1.0) set_phase(Phase::act);
@@ -542,8 +550,7 @@ void NightPlayer::act(const Step& s) {
             if (button_shown(*engine_, stand.button) && press(stand.button)) return set_phase(Phase::confirm);
             if (in_phase() > button_wait) {
                 // With the right item in hand and no button, the work was done on an earlier night.
-                if (s.kind == StepKind::padlock) memory_->padlock_off = true;
-                if (s.kind == StepKind::stick) memory_->stick_out = true;
+                remember_done(s.kind);
                 if (s.kind != StepKind::lights || ++step_tries_ > 3) return finish_step();
                 start_step();
             }
@@ -730,8 +737,7 @@ bool NightPlayer::noticed_at(Vec3 p, double t, float margin) const {
 }
 
 bool NightPlayer::clear_of_bear(Vec3 target, float stay) {
-    engine::Scene* scene = engine_->scene();
-    engine::NavWorld* nav = scene ? engine::find_nav_world(*scene) : nullptr;
+    engine::NavWorld* nav = nav_world();
     const Vec3 p = senses_.position();
     if (!nav || !way_from_here(*nav, p, target, probe_)) probe_.assign({p, target});
     constexpr double tick = 0.25;
@@ -813,10 +819,8 @@ void NightPlayer::stand_aside() {
     std::size_t count = 0;
     const Vec3 p = senses_.position();
     for (const Vec3& spot : house::aside) candidates[count++] = {&spot, nullptr, flat_distance(p, spot) - 0.5f};
-    // The first bed is not offered while a beam burns the player.
     for (const house::Hide& h : house::hides)
-        candidates[count++] = {&h.stand.at, &h,
-                               senses_.burning() && &h == &house::hides[0] ? no_path : flat_distance(p, h.stand.at) - 0.5f};
+        candidates[count++] = {&h.stand.at, &h, offered(h) ? flat_distance(p, h.stand.at) - 0.5f : no_path};
     std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.bound < b.bound; });
     float best = no_path;
     const Vec3* chosen = nullptr;
@@ -851,8 +855,7 @@ void NightPlayer::choose_hide() {
     const bool bear_known = b.ever && now() - b.at < 3.0;
     float best = -std::numeric_limits<float>::max();
     for (const house::Hide& h : house::hides) {
-        // The first bed is not offered while a beam burns the player.
-        if (senses_.burning() && &h == &house::hides[0]) continue;
+        if (!offered(h)) continue;
         const float mine = leg_cost(senses_.position(), h.stand.at);
         if (mine >= no_path) continue;
         // Not past the bear: a way that runs near where it stands leads into its reach.
@@ -925,7 +928,7 @@ bool NightPlayer::choose_refuge(Vec3& at, const house::Hide*& hide) {
     for (const Refuge& r : refuges_) {
         if (r.left >= now_left - 3.0f) break;
         if (flat_distance(r.at, p) < 1.5f && std::abs(r.at.y - (p.y - house::pivot_height)) < 1.0f) continue;
-        if (r.hide && senses_.burning() && r.hide == &house::hides[0]) continue;
+        if (r.hide && !offered(*r.hide)) continue;
         if (!clear_of_bear(r.at, r.hide ? 1.0f : 8.0f)) continue;
         at = r.at;
         hide = r.hide;
@@ -988,8 +991,7 @@ const BeamView* NightPlayer::beam_ahead() {
     // The way ahead, from a plan of its own renewed as the walk goes (the driver's is its own).
     if (now() - route_at_ > 0.25) {
         route_at_ = now();
-        engine::Scene* scene = engine_->scene();
-        engine::NavWorld* nav = scene ? engine::find_nav_world(*scene) : nullptr;
+        engine::NavWorld* nav = nav_world();
         if (!nav || !nav->find_path(p, walk_target_, route_)) route_.clear();
     }
     for (const BeamView& b : senses_.beams()) {

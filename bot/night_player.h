@@ -89,6 +89,8 @@ private:
     void work();
     void start_step();
     void finish_step();
+    // The padlock off or the stick out stays done for the nights after.
+    void remember_done(StepKind kind);
     void act(const Step& step);
     void flee();
     bool in_danger() const;
@@ -135,6 +137,9 @@ private:
     bool pressed_hard() const;
 
     double now() const;
+    engine::NavWorld* nav_world() const;  // the screen's, or null
+    // Whether a hiding place may be run to: the first bed is not while a beam burns the player.
+    bool offered(const house::Hide& hide) const;
     double in_phase() const { return now() - phase_at_; }
     void set_phase(Phase phase);
     void set_mode(Mode mode);
@@ -160,7 +165,6 @@ private:
     std::size_t step_ = 0;
     int step_tries_ = 0;
     int door_misses_ = 0;
-    int attempts_ = 0;
 
     bool walking_ = false;      // a walk is under way (perhaps waiting at a beam)
     bool held_ = false;         // waiting before a lit beam

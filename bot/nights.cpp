@@ -153,10 +153,7 @@ std::vector<GameRecord> play_games(const std::vector<GameOptions>& games, int jo
     Board board(games.size());
     if (!board.ready()) {
         for (std::size_t i = 0; i < games.size(); ++i) {
-            records[i] = {};
-            records[i].seed = games[i].seed;
-            records[i].difficulty = games[i].difficulty;
-            records[i].error = "the workers' shared memory could not be mapped";
+            records[i] = failed_game(games[i], "the workers' shared memory could not be mapped");
             bar.update(++finished, escapes);
         }
         return records;
@@ -237,11 +234,9 @@ std::vector<GameRecord> play_games(const std::vector<GameOptions>& games, int jo
     }
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (done[i]) continue;
-        records[i] = {};
-        records[i].seed = games[i].seed;
-        records[i].difficulty = games[i].difficulty;
         const int taker = board.taken_by(i);
-        records[i].error = taker >= 0 ? deaths[static_cast<std::size_t>(taker)] : "no worker was left to play this game";
+        records[i] = failed_game(games[i], taker >= 0 ? deaths[static_cast<std::size_t>(taker)]
+                                                      : "no worker was left to play this game");
         bar.update(++finished, escapes);
     }
     return records;

@@ -40,6 +40,13 @@ nlohmann::json summary_json(const Balance& b) {
             {"capture_places", places}};
 }
 
+// The games of each difficulty that occurs, easiest first.
+std::map<int, std::vector<GameRecord>> by_difficulty(const std::vector<GameRecord>& games) {
+    std::map<int, std::vector<GameRecord>> by;
+    for (const GameRecord& g : games) by[g.difficulty].push_back(g);
+    return by;
+}
+
 std::string fixed(double v, int decimals) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
@@ -100,8 +107,7 @@ std::string balance_table(const std::vector<GameRecord>& games) {
     std::string out =
         "difficulty  games  escapes  (rate)  captures  game overs  stalled  nights/game  median night  rewarded  "
         "interstitials\n";
-    std::map<int, std::vector<GameRecord>> by;
-    for (const GameRecord& g : games) by[g.difficulty].push_back(g);
+    const auto by = by_difficulty(games);
     for (const auto& [d, list] : by) out += row(difficulty_name(d), balance_of(list));
     const Balance all = balance_of(games);
     if (by.size() != 1) out += row("all", all);
@@ -122,10 +128,8 @@ std::string balance_table(const std::vector<GameRecord>& games) {
 
 nlohmann::json balance_json(const std::vector<GameRecord>& games) {
     nlohmann::json j = summary_json(balance_of(games));
-    std::map<int, std::vector<GameRecord>> by;
-    for (const GameRecord& g : games) by[g.difficulty].push_back(g);
     nlohmann::json each = nlohmann::json::object();
-    for (const auto& [d, list] : by) each[difficulty_name(d)] = summary_json(balance_of(list));
+    for (const auto& [d, list] : by_difficulty(games)) each[difficulty_name(d)] = summary_json(balance_of(list));
     j["by_difficulty"] = each;
     nlohmann::json records = nlohmann::json::array();
     for (const GameRecord& g : games) records.push_back(to_json(g));
@@ -171,9 +175,8 @@ bool from_json(const nlohmann::json& j, GameRecord& g, std::string& error) {
             night.day = n.at("day").get<int>();
             night.seconds = n.at("seconds").get<double>();
             const std::string end = n.at("end").get<std::string>();
-            night.end = end == "escape" ? NightRecord::End::escape
-                        : end == "capture" ? NightRecord::End::capture
-                                           : NightRecord::End::other;
+            for (const NightRecord::End e : {NightRecord::End::escape, NightRecord::End::capture})
+                if (end == end_name(e)) night.end = e;
             night.hides = n.at("hides").get<int>();
             night.burns = n.at("burns").get<int>();
             if (n.contains("caught_at")) {

@@ -12,7 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/ui/ui.h"
-#include "game/screens/screen_names.h"
+#include "game/state/screens.h"
 #include "game/state/shared_state.h"
 
 namespace bot {
