@@ -381,14 +381,17 @@ void FrameBuilder::draw_occluders(const RenderList& list, float aspect) {
         occlusion_.add_face(f.corners);
 }
 
-bool FrameBuilder::seen(const Bounds& b) const {
-    const bool in_shadow_view = shadow.on && box_inside(shadow.planes, b.centre, b.half);
+bool FrameBuilder::in_shadow_view(const Bounds& b) const {
+    return shadow.on && box_inside(shadow.planes, b.centre, b.half);
+}
+
+bool FrameBuilder::seen(const Bounds& b, bool in_shadow_view) const {
     if (!in_shadow_view && !box_inside(view.planes, b.centre, b.half)) return false;
     // What the shadow light sees beyond the edge of the view may still cast a shadow into it.
     return !occlusion_.hidden(b.centre, b.half, !in_shadow_view);
 }
 
-std::uint32_t FrameBuilder::light_set(const Bounds& b) const {
+std::uint32_t FrameBuilder::light_set(const Bounds& b, bool lit_by_shadow_light) const {
     constexpr float touch = 1e-3f;         // metres: boxes that only touch do not overlap
     const Vec3 lo = b.centre - b.half, hi = b.centre + b.half;
     std::uint32_t set = 0, n = 0;
@@ -403,13 +406,13 @@ std::uint32_t FrameBuilder::light_set(const Bounds& b) const {
         const bool inside = glm::all(glm::greaterThanEqual(lo, reach_lo - touch)) && glm::all(glm::lessThanEqual(hi, reach_hi + touch));
         set |= (static_cast<std::uint32_t>(i) | (inside ? 0u : reach_tested)) << (5 * n++);
     }
-    const bool lit_by_shadow_light = shadow.on && box_inside(shadow.planes, b.centre, b.half);
     return set | n << 20 | (lit_by_shadow_light ? 1u << 23 : 0u);
 }
 
 void FrameBuilder::add(const glm::mat4& model, const Vec4& color, const Vec3& emission, MeshKind kind,
                        const Bounds& b) {
-    if (!seen(b)) {
+    const bool shadow_light = in_shadow_view(b);
+    if (!seen(b, shadow_light)) {
         ++culled;
         return;
     }
@@ -422,12 +425,12 @@ void FrameBuilder::add(const glm::mat4& model, const Vec4& color, const Vec3& em
     std::memcpy(&bits, &distance2, sizeof bits);      // a positive float orders as its bits do
     const auto k = static_cast<std::uint64_t>(kind);
     if (color.a >= 1.0f) {
-        const std::uint32_t set = light_set(b);
+        const std::uint32_t set = light_set(b, shadow_light);
         pending_opaque_.push_back({(static_cast<std::uint64_t>(set) << 3 | k) << 32 | bits, index, set, kind});
     } else if (glows(color, emission)) {
         pending_glow_.push_back({k << 32, index, 0, kind});
     } else {
-        const std::uint32_t set = light_set(b);
+        const std::uint32_t set = light_set(b, shadow_light);
         pending_blended_.push_back({static_cast<std::uint64_t>(~bits) << 32, index, set, kind});
     }
 }
@@ -479,7 +482,7 @@ void FrameBuilder::add_box(const glm::mat4& model, const Vec4& color, const Vec3
         return;
     }
     // Left out whole, its pieces need not be asked one by one.
-    if (!seen(whole)) {
+    if (!seen(whole, in_shadow_view(whole))) {
         culled += n.x * n.y * n.z;
         return;
     }

@@ -181,12 +181,15 @@ private:
     void collect_lights(const RenderList& list);
     // The box a light at `position` with `range` lights (see above), worked out or kept.
     void reach_of(const Light& light, Vec3 position, float range, const RenderList& list, Vec3& lo, Vec3& hi);
-    bool seen(const Bounds& b) const;
+    // Whether `b` lies in the shadow light's view (never without a shadow light); worked out
+    // once for each instance, as both seen and light_set ask it.
+    bool in_shadow_view(const Bounds& b) const;
+    bool seen(const Bounds& b, bool in_shadow_view) const;
     // The lights that reach `b`: five bits each (the table entry, and reach_tested when `b`
     // is not wholly inside its reach), the count in bits 20 to 22, and bit 23 when it lies in
-    // the shadow light's view.
+    // the shadow light's view (`lit_by_shadow_light`, from in_shadow_view).
     static constexpr std::uint32_t reach_tested = 16;
-    std::uint32_t light_set(const Bounds& b) const;
+    std::uint32_t light_set(const Bounds& b, bool lit_by_shadow_light) const;
     // Where side `side` of a box is cut into pieces, from -0.5 to 0.5 along it; the number of
     // pieces, whose ends are cuts[0..count].
     int cuts_along(const glm::mat4& model, int side, std::array<float, max_pieces + 1>& cuts) const;

@@ -4,11 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include <cstdio>
-#include <cstdlib>
 namespace engine {
-static long n_faces, n_proj, n_rast, n_rows, n_tiles, n_hidden;
-static struct P { ~P(){ if(getenv("NH_OCC")) std::fprintf(stderr,"faces %ld proj %ld rast %ld rows %ld tiles %ld hidden %ld\n",n_faces,n_proj,n_rast,n_rows,n_tiles,n_hidden);} } p_;
 
 namespace {
 
@@ -127,9 +123,7 @@ void OcclusionBuffer::merge(Tile& t, std::uint64_t mask, float depth) {
 
 void OcclusionBuffer::add_face(const std::array<Vec3, 4>& corners) {
     Polygon p;
-    ++n_faces;
     if (!project(corners, p)) return;
-    ++n_proj;
     float low = p.points[0].y, high = low;
     for (int i = 1; i < p.count; ++i) {
         low = std::min(low, p.points[static_cast<std::size_t>(i)].y);
@@ -148,7 +142,6 @@ void OcclusionBuffer::add_face(const std::array<Vec3, 4>& corners) {
     if (covered(std::max(0, static_cast<int>(left) / tile_size), row0 / tile_size,
                 std::min(tiles_x_ - 1, static_cast<int>(std::min(right, 1e6f)) / tile_size), row1 / tile_size, p.nearest))
         return;
-    ++n_rast; n_rows += row1 - row0 + 1;
     std::array<int, tile_size> first{}, last{};
     for (int ty = row0 / tile_size; ty <= row1 / tile_size; ++ty) {
         int lo = samples_x_, hi = -1;                   // columns some row covers
@@ -196,7 +189,7 @@ void OcclusionBuffer::add_face(const std::array<Vec3, 4>& corners) {
             const float fx0 = static_cast<float>(x0), fx1 = fx0 + static_cast<float>(tile_size);
             const float inv = inv_y + std::min(p.inv_a * fx0, p.inv_a * fx1);
             const float depth = inv * p.farthest > 1.0f ? 1.0f / inv : p.farthest;
-            merge(t, mask, depth); ++n_tiles;
+            merge(t, mask, depth);
         }
     }
 }
@@ -213,7 +206,6 @@ bool OcclusionBuffer::covered(int tx0, int ty0, int tx1, int ty1, float depth) c
 bool OcclusionBuffer::hidden(Vec3 centre, Vec3 half, bool off_view_hides) const {
     float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = std::numeric_limits<float>::lowest(), y1 = x1;
     float nearest = std::numeric_limits<float>::max();
-    ++n_hidden;
     // The corners in clip space, as the centre plus or minus each half side.
     const Vec4 middle = view_proj_ * Vec4(centre, 1.0f);
     const Vec4 hx = view_proj_[0] * half.x, hy = view_proj_[1] * half.y, hz = view_proj_[2] * half.z;

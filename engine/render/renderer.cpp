@@ -270,18 +270,22 @@ void Renderer::shadow_pass() {
     state_.depth_offset(false);
 }
 
+void Renderer::set_view_uniforms(GLint view_proj, GLint eye, GLint fog) const {
+    glUniformMatrix4fv(view_proj, 1, GL_FALSE, glm::value_ptr(frame_.view.view_proj));
+    glUniform3fv(eye, 1, glm::value_ptr(frame_.view.eye));
+    glUniform4f(fog, frame_.fog_color.x, frame_.fog_color.y, frame_.fog_color.z, frame_.fog_density);
+}
+
 const Renderer::MeshProgram& Renderer::use_mesh_program(const FrameBuilder::Run& run, bool shadow_light) {
     const std::size_t variant = variant_of(run.light_count, run.reach_tested, run.spot, shadow_light);
     const MeshProgram& p = mesh_programs_[variant];
     state_.use(p.program);
     if (frame_uniforms_set_[variant]) return p;
     frame_uniforms_set_[variant] = true;
-    glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(frame_.view.view_proj));
-    glUniform3fv(p.eye, 1, glm::value_ptr(frame_.view.eye));
-    glUniform4f(p.fog, frame_.fog_color.x, frame_.fog_color.y, frame_.fog_color.z, frame_.fog_density);
+    set_view_uniforms(p.view_proj, p.eye, p.fog);
     glUniform3fv(p.ambient, 1, glm::value_ptr(frame_.ambient));
-    const ShadowView& s = frame_.shadow;
     if (!shadow_light) return p;
+    const ShadowView& s = frame_.shadow;
     std::array<Vec4, 6> light{};
     pack_light(s.light, light.data());
     glUniform4fv(p.shadow, 4, glm::value_ptr(light[0]));
@@ -345,9 +349,7 @@ void Renderer::emissive_and_transparent_pass() {
         state_.blend(gl::State::Blend::additive);
         state_.cull(gl::State::Cull::front);
         state_.use(glow_program_);
-        glUniformMatrix4fv(at_.glow_view_proj, 1, GL_FALSE, glm::value_ptr(frame_.view.view_proj));
-        glUniform3fv(at_.glow_eye, 1, glm::value_ptr(frame_.view.eye));
-        glUniform4f(at_.glow_fog, frame_.fog_color.x, frame_.fog_color.y, frame_.fog_color.z, frame_.fog_density);
+        set_view_uniforms(at_.glow_view_proj, at_.glow_eye, at_.glow_fog);
         for (const FrameBuilder::Run& run : frame_.glow) {
             draw_run(run, nullptr);
             stats_.instances += run.count;

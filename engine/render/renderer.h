@@ -94,6 +94,9 @@ private:
 
     bool make_mesh_program(MeshProgram& p, int lights, int reach_tested, bool spot, bool shadow_light,
                            std::string& error);
+    // The frame's view, eye and fog into the program in use, at these locations (the mesh
+    // programs and the glow program read them alike).
+    void set_view_uniforms(GLint view_proj, GLint eye, GLint fog) const;
     // Uses the mesh program of a run's lights, with or without the shadow light, and sets the
     // frame's uniforms the first time it is used in the frame.
     const MeshProgram& use_mesh_program(const FrameBuilder::Run& run, bool shadow_light);
@@ -106,7 +109,6 @@ private:
     // program draws, also where the cone is dark. One with no part in the picture (it only
     // casts shadows into it) is not drawn.
     void draw_lit_run(const FrameBuilder::Run& run);
-
 
     FrameBuilder frame_;
     std::array<KindMesh, mesh_kind_count> meshes_;

@@ -29,6 +29,7 @@
 #include "game/state/shared_state.h"
 #include "support/engine_fixture.h"
 #include "tools/house_map.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ TEST(BotCaptureMap, MarksWhereTheCapturesWere) {
     tools::HouseMapOptions options;
     for (int i = 0; i < 20; ++i) options.heat.push_back({22.5f, 6.15f, -23.0f});  // the kitchen
     options.heat_title = "test";
-    const std::string png = ::testing::TempDir() + "capture_map.png";
+    const std::string png = test::temp_file("capture_map.png");
     std::string error;
     ASSERT_EQ(tools::render_capture_map("", png, options, &error), 0) << error;
     int w = 0, h = 0, n = 0;

@@ -20,6 +20,7 @@
 #include "game/screens/screen_names.h"
 #include "game/state/shared_state.h"
 #include "support/engine_fixture.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 
@@ -473,7 +474,7 @@ TEST_F(Screens, DifficultyButtonsSetTheDifficultyAndStoreBySlider) {
 }
 
 TEST_F(Screens, OnlyEasyFlushesTheStoreItself) {
-    const std::string path = testing::TempDir() + "screens_test_prefs.json";
+    const std::string path = test::temp_file("screens_test_prefs.json");
     struct Case {
         void (game::hardscene::*click)();
         int flushes;

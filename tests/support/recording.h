@@ -10,6 +10,7 @@
 
 #include "engine/audio/wav.h"
 #include "engine/core/engine.h"
+#include "tests/support/temp_file.h"
 
 namespace test {
 
@@ -35,8 +36,8 @@ inline Levels levels(const engine::WavData& w, double from, double to) {
     return l;
 }
 
-// A file in the test's temporary folder.
-inline std::string temp_wav(const std::string& name) { return testing::TempDir() + "nighthouse_" + name + ".wav"; }
+// A WAV file in the test's temporary folder, this process's own.
+inline std::string temp_wav(const std::string& name) { return temp_file(name + ".wav"); }
 
 // Starts recording `engine`'s mix into `path`; the file's time 0 is the clock now.
 inline void record(engine::Engine& engine, const std::string& path) {

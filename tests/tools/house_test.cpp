@@ -27,6 +27,7 @@
 #include "game/state/shared_state.h"
 #include "support/engine_fixture.h"
 #include "tools/house_map.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 
@@ -415,7 +416,7 @@ TEST_F(HouseLevel, WithItsScriptsTheHouseLoadsAndRuns) {
 // Map: the drawing is written.
 
 TEST_F(HouseLevel, MapIsWritten) {
-    std::string path = ::testing::TempDir() + "house_map_test.png";
+    std::string path = test::temp_file("house_map_test.png");
     std::string error;
     ASSERT_EQ(tools::render_house_map(engine, path, &error), 0) << error;
     std::ifstream png(path, std::ios::binary);
