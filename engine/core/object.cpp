@@ -15,6 +15,7 @@ Object::Object(Scene& scene, std::string name) : scene_(&scene), name_(std::move
 
 Object::~Object() { detail::object_table().remove(id_); }
 
+// Every change of parent comes through here as well, so this is where the hierarchy epoch moves.
 void Object::refresh_active() {
     hierarchy_changed();
     bool now = active_ && (!parent_ || parent_->active_in_hierarchy_);
@@ -42,7 +43,6 @@ void Object::set_parent_raw(Object* parent) {
     }
     bool was_root = parent_ == nullptr;
     parent_ = parent;
-    hierarchy_changed();
     if (parent_) parent_->children_.push_back(this);
     refresh_active();
     if (was_root != (parent_ == nullptr)) scene_->root_changed(*this, parent_ == nullptr);

@@ -41,7 +41,6 @@ void Scene::root_changed(Object& object, bool is_root) {
 
 void Scene::component_added(Component& component) {
     if (Behaviour* b = component.as_behaviour()) {
-        behaviours_.push_back(b);
         unstarted_.push_back(b);
         updaters_.push_back(b);
         fixed_updaters_.push_back(b);
@@ -261,7 +260,6 @@ void Scene::delete_marked() {
         }
     }
     auto gone = [](Behaviour* b) { return b->object().destroyed_; };
-    behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), gone), behaviours_.end());
     std::erase_if(updaters_, gone);
     std::erase_if(fixed_updaters_, gone);
     unstarted_.erase(std::remove_if(unstarted_.begin(), unstarted_.end(), gone), unstarted_.end());

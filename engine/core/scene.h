@@ -140,7 +140,6 @@ private:
     std::string screen_;
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
-    std::vector<Behaviour*> behaviours_;
     // The behaviours that may have an update or a fixed_update, in creation order: one whose
     // script has none drops out the first time the base version runs.
     std::vector<Behaviour*> updaters_;

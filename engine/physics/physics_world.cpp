@@ -19,8 +19,6 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
-#include <map>
-#include <string>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -751,18 +749,14 @@ void BulletWorld::sync_structure() {
         const Object::WorldPose& pose = c.object->world_pose();
         c.seen_stamp = pose.stamp;
         bool carried = body && body->object != c.object;      // below its body's object
-        if (c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger &&
-            key_holds(c.key, collider, c.kind, pose.scale)) {
-            // Only a member of a body has a pose in the body's frame to keep up with.
-            if (c.place != ColliderState::Place::member || !carried) continue;
-            Vec3 rel_position;
-            Quat rel_rotation;
-            relative_pose(*c.object, *body->object, rel_position, rel_rotation);
-            if (rel_position == c.rel_position && rel_rotation == c.rel_rotation) continue;
-        }
+        bool unchanged = c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger &&
+                         key_holds(c.key, collider, c.kind, pose.scale);
+        // Only a member of a body has a pose in the body's frame to keep up with.
+        if (unchanged && (c.place != ColliderState::Place::member || !carried)) continue;
         Vec3 rel_position(0.0f);
         Quat rel_rotation(1.0f, 0.0f, 0.0f, 0.0f);
         if (carried) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
+        if (unchanged && rel_position == c.rel_position && rel_rotation == c.rel_rotation) continue;
         unplace(c);
         place(c, body, trigger, key_of(collider, c.kind, pose.scale), rel_position, rel_rotation);
     }
@@ -1027,14 +1021,16 @@ void BulletWorld::tell(const Pair& pair, bool a_side, EventKind kind) {
     if (other.removed || other.object->is_destroyed()) return;
     Object* recipients[2] = {self.object, (a_side ? pair.a_body : pair.b_body).get()};
     if (recipients[1] == recipients[0]) recipients[1] = nullptr;
-    // Only a handler can destroy or switch off either side, so that is checked again only
-    // after one has run.
+    // Only a handler can destroy or switch off either side: that is checked as each recipient's
+    // turn comes (a handler of an earlier event, or of the other side, may have run) and again
+    // after each handler. A recipient without scripts is checked too: a collider's object
+    // destroyed or switched off ends the event for its body's scripts as well.
     auto over = [&](const Object* o) { return o->is_destroyed() || !o->is_active() || other.object->is_destroyed(); };
     for (Object* o : recipients) {
         if (!o) continue;
+        if (over(o)) return;
         // Scripts added by a handler first hear the next event.
         std::size_t count = o->behaviours().size();
-        if (count > 0 && over(o)) return;
         for (std::size_t k = 0; k < count; ++k) {
             Behaviour* behaviour = o->behaviours()[k];
             Collider& with = *other.collider;

@@ -224,9 +224,9 @@ LoadResult load_scene(Scene& scene, const std::string& text, const std::string& 
                                          "\"; expected ambient, fog_color or fog_density"};
                     try {
                         if (key == "fog_density") {
-                            if (!s.value().is_number() || s.value().get<float>() < 0.0f)
-                                throw SceneError{"expected a number of 0 or more"};
-                            scene.settings.fog_density = s.value().get<float>();
+                            const float density = detail::json_number(s.value(), "a number of 0 or more");
+                            if (density < 0.0f) throw SceneError{"expected a number of 0 or more"};
+                            scene.settings.fog_density = density;
                         } else {
                             (key == "ambient" ? scene.settings.ambient : scene.settings.fog_color) =
                                 detail::json_vector<3>(s.value(), "a list of 3 numbers");

@@ -6,6 +6,8 @@
 // Start (before the first frame): walking speed, the bear's walking sound, the "kood" object,
 // the flashlight's light off, and every context button hidden and bound to its handler.
 
+#include <optional>
+
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "game/player/ontrigger.h"
@@ -102,11 +104,12 @@ void ontrigger::awake() {
 
     if (auto* bear2 = component_on<engine::AudioSource>(bearaudiosource2)) bear2->set_enabled(true);
     engine::listener().volume = stored(key::volume);
-    int ismaskon = stored(key::ismaskon);
-    if (ismaskon == 1)
-        show(mask);
-    else if (ismaskon == 0)
-        hide(mask);
+    if (std::optional<bool> shown = stored_mask_shown()) {
+        if (*shown)
+            show(mask);
+        else
+            hide(mask);
+    }
     onalustatud = false;
     onalustatud2 = false;
     show(laser1);

@@ -6,17 +6,6 @@ namespace game {
 
 void apply_stored_volume() { engine::listener().volume = stored(key::volume); }
 
-std::optional<bool> stored_mask_shown() {
-    switch (stored(key::ismaskon)) {
-        case 1:
-            return true;
-        case 0:
-            return false;
-        default:
-            return std::nullopt;
-    }
-}
-
 void apply_mask(const engine::Ref<engine::Object>& mask) {
     if (std::optional<bool> shown = stored_mask_shown()) set_shown(mask, *shown);
 }

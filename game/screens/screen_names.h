@@ -3,7 +3,6 @@
 // volume and the mask, showing and labelling their objects). The screens' names and the stored
 // keys they share with the rest of the game live in game/state/.
 
-#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -21,9 +20,6 @@ namespace game {
 // only this way, when the next screen that applies it starts.
 void apply_stored_volume();
 
-// What the stored "ismaskon" asks of a mask: true shown (1), false hidden (0), nothing for any
-// other value, which leaves the mask and the settings toggles as their screen built them.
-std::optional<bool> stored_mask_shown();
 // Shows or hides `mask` by the stored "ismaskon".
 void apply_mask(const engine::Ref<engine::Object>& mask);
 

@@ -13,6 +13,17 @@ int stored(key::IntKey key) { return engine::prefs().get_int(key.name, key.fallb
 void store(key::FloatKey key, float value) { engine::prefs().set_float(key.name, value); }
 void store(key::IntKey key, int value) { engine::prefs().set_int(key.name, value); }
 
+std::optional<bool> stored_mask_shown() {
+    switch (stored(key::ismaskon)) {
+        case 1:
+            return true;
+        case 0:
+            return false;
+        default:
+            return std::nullopt;
+    }
+}
+
 void clear_progress_keys() {
     store(key::kaspulkees, 0);
     store(key::lukkonpeal, 0);

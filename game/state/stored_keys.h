@@ -6,6 +6,8 @@
 // a store edited by hand, or damaged in a way that still parses, may hold any finite float
 // (a sensitivity of 1e7 would turn the view by millions of degrees a pixel).
 
+#include <optional>
+
 #include "engine/audio/audio_system.h"
 
 namespace game::key {
@@ -39,6 +41,10 @@ float stored(key::FloatKey key);
 int stored(key::IntKey key);
 void store(key::FloatKey key, float value);
 void store(key::IntKey key, int value);
+
+// What the stored "ismaskon" asks of a mask: true shown (1), false hidden (0), nothing for any
+// other value, which leaves the mask and the settings toggles as their screen built them.
+std::optional<bool> stored_mask_shown();
 
 // Writes 0 under "kaspulkees", "lukkonpeal" and "tuledpolevad", in that order: a game's stored
 // progress is gone.

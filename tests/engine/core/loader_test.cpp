@@ -115,6 +115,8 @@ TEST_F(Loader, RefusesABadFileSayingWhatAndWhere) {
          R"(scene "bad.json", settings: unknown key "fog"; expected ambient, fog_color or fog_density)"},
         {R"({"settings": {"fog_density": -0.5}, "objects": []})",
          R"(scene "bad.json", settings, "fog_density": expected a number of 0 or more)"},
+        {R"({"settings": {"fog_density": 1e300}, "objects": []})",
+         R"(scene "bad.json", settings, "fog_density": expected a number of 0 or more within a float's range)"},
         {R"({"settings": {"fog_color": [0, 0]}, "objects": []})",
          R"(scene "bad.json", settings, "fog_color": expected a list of 3 numbers)"},
         {R"({"objects": [)" + nested + "]}",

@@ -436,6 +436,18 @@ TEST_F(Physics, DestroyedObjectsLeaveSilently) {
     EXPECT_EQ(TriggerLog::heard_while_destroyed, 0);
     EXPECT_EQ(take("Zone"), (std::vector<std::string>{"4 enter Mover", "4 enter Watcher"}));
     EXPECT_EQ(world().counts().bodies, 0);
+
+    // The part of a body that entered, destroyed by the zone's handler: the body's own script,
+    // on the object above the part, hears nothing of the touch either.
+    load(R"({"objects": [
+      {"name": "Zone", "components": [{"type": "BoxCollider", "size": [2, 2, 2], "is_trigger": true},
+        {"type": "TriggerLog", "destroy_other_on_enter": true}]},
+      {"name": "Mover", "components": [{"type": "Rigidbody", "is_kinematic": true}, {"type": "TriggerLog"}],
+        "children": [{"name": "Hand", "components": [{"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}]}]}]})");
+    steps(3);
+    EXPECT_EQ(take("Zone"), (std::vector<std::string>{"1 enter Hand"}));
+    EXPECT_EQ(engine.scene()->find("Hand"), nullptr);
+    EXPECT_TRUE(take("Mover").empty());
 }
 
 // ---- bodies ---------------------------------------------------------------------------------
