@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "bot/bot.h"
+#include "bot/difficulty.h"
 #include "engine/platform/display.h"
 
 namespace app {

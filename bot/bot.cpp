@@ -15,24 +15,6 @@ constexpr double press_again = 2.0;
 
 }  // namespace
 
-const char* difficulty_name(int difficulty) {
-    switch (difficulty) {
-        case 1:
-            return "easy";
-        case 2:
-            return "medium";
-        case 3:
-            return "hard";
-    }
-    return "?";
-}
-
-int difficulty_named(const std::string& word) {
-    for (int d = 1; d <= 3; ++d)
-        if (word == difficulty_name(d) || word == std::to_string(d)) return d;
-    return 0;
-}
-
 void Bot::before_frame(engine::Engine& engine) {
     engine::Scene* scene = engine.scene();
     if (!scene || scene->objects().empty()) return;

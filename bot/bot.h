@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bot/difficulty.h"
 #include "bot/night_player.h"
 #include "engine/core/ref.h"
 
@@ -23,11 +24,6 @@ class Object;
 }  // namespace engine
 
 namespace bot {
-
-// 1 easy, 2 medium, 3 hard: the button pressed on the difficulty screen.
-const char* difficulty_name(int difficulty);
-// "easy", "medium", "hard" or 1 to 3; 0 when the word names none.
-int difficulty_named(const std::string& word);
 
 class Bot {
 public:
