@@ -20,6 +20,7 @@ namespace {
 
 // Recast's cells: a grid this wide on a side is past what one tile should hold.
 constexpr int max_grid_side = 4096;
+constexpr float no_detail_samples = 1e9f;  // metres: longer than any edge, wider than any polygon
 
 struct RecastDeleter {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -131,7 +132,10 @@ bool build_tile(const NavGeometry& geometry, const NavMeshParams& p, std::vector
     cfg.minRegionArea = static_cast<int>(p.min_region_size * p.min_region_size);
     cfg.mergeRegionArea = static_cast<int>(p.merge_region_size * p.merge_region_size);
     cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-    cfg.detailSampleDist = p.detail_sample_distance < 0.9f ? 0.0f : cfg.cs * p.detail_sample_distance;
+    // Under 0.9 cells the detail mesh takes no height samples. Recast's own way to say that (a
+    // distance of 0) leaves its hull of the polygon empty and crashes the build, so the distance
+    // is made too large for any sample instead: every polygon is then its own triangulation.
+    cfg.detailSampleDist = p.detail_sample_distance < 0.9f ? no_detail_samples : cfg.cs * p.detail_sample_distance;
     cfg.detailSampleMaxError = cfg.ch * p.detail_sample_max_error;
 
     // Bounds of everything, so that obstacles standing past the floors still clip them. The

@@ -430,4 +430,16 @@ TEST_F(Nav, MeshSettingsComeFromTheScene) {
     }
 }
 
+// Below 0.9 cells the mesh takes no height samples; the library's own zero for that crashed the
+// build. The polygons alone still follow the ramp, whose surfaces are planes.
+TEST_F(Nav, AMeshWithoutHeightSamplesBuildsAndFollowsTheRamp) {
+    NavWorld& world = open(level("", R"(, {"type": "NavMeshSettings", "detail_sample_distance": 0})"));
+    ASSERT_TRUE(world.has_mesh());
+    Vec3 out;
+    ASSERT_TRUE(world.nearest_point({6, 1.5f, 7}, out, 0.5f, 1.0f));
+    EXPECT_NEAR(out.y, 1.0f, 0.1f);
+    std::vector<Vec3> corners;
+    EXPECT_TRUE(world.find_path({-7, 0, 0}, {0, 2, 15}, corners));
+}
+
 }  // namespace
