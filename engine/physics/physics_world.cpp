@@ -234,6 +234,8 @@ private:
 
     // structure
     void sync_structure();
+    // One collider caught up with its component and object; false when it takes no part.
+    bool catch_up(ColliderState& c);
     BodyState* find_body(const Object& object) const;
     void unplace(ColliderState& c);
     void place(ColliderState& c, BodyState* body, bool trigger, const ShapeKey& key, Vec3 rel_position,
@@ -257,6 +259,11 @@ private:
     // miss one.
     std::vector<ColliderState*> ghosts_;
     bool ghosts_stale_ = true;
+    // The placed statics and ghosts that may have moved since they were placed or last moved
+    // (every one on a body, which the body's move may carry, and the others whose stamp
+    // changed), in the order of colliders_: found while catching up with the structure, so
+    // that following the objects does not go through every collider again.
+    std::vector<ColliderState*> followers_;
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::unordered_map<const Component*, ColliderState*> collider_of_;
     std::uint32_t next_id_ = 1;
@@ -730,35 +737,11 @@ void BulletWorld::sync_structure() {
             }
         }
     }
+    followers_.clear();
     for (auto& cp : colliders_) {
         ColliderState& c = *cp;
-        const Collider& collider = *c.collider;
-        bool present = !c.object->is_destroyed() && collider.enabled() && c.object->is_active();
-        if (!present) {
-            unplace(c);
-            continue;
-        }
-        // Which body a collider belongs to changes only with the hierarchy (parents, components,
-        // activation, destruction), and so does whether that body takes part.
-        if (c.found_epoch != Object::hierarchy_epoch()) {
-            c.found_body = find_body(*c.object);
-            c.found_epoch = Object::hierarchy_epoch();
-        }
-        BodyState* body = c.found_body;
-        bool trigger = collider.is_trigger();
-        const Object::WorldPose& pose = c.object->world_pose();
-        c.seen_stamp = pose.stamp;
-        bool carried = body && body->object != c.object;      // below its body's object
-        bool unchanged = c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger &&
-                         key_holds(c.key, collider, c.kind, pose.scale);
-        // Only a member of a body has a pose in the body's frame to keep up with.
-        if (unchanged && (c.place != ColliderState::Place::member || !carried)) continue;
-        Vec3 rel_position(0.0f);
-        Quat rel_rotation(1.0f, 0.0f, 0.0f, 0.0f);
-        if (carried) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
-        if (unchanged && rel_position == c.rel_position && rel_rotation == c.rel_rotation) continue;
-        unplace(c);
-        place(c, body, trigger, key_of(collider, c.kind, pose.scale), rel_position, rel_rotation);
+        if (!catch_up(c)) continue;
+        if (c.solo && (c.body || c.seen_stamp != c.pose_stamp)) followers_.push_back(&c);
     }
     for (auto& bp : bodies_)
         if (bp->present && !bp->in_world) build(*bp);
@@ -768,6 +751,37 @@ void BulletWorld::sync_structure() {
         for (auto& cp : colliders_)
             if (cp->solo && cp->trigger) ghosts_.push_back(cp.get());
     }
+}
+
+bool BulletWorld::catch_up(ColliderState& c) {
+    const Collider& collider = *c.collider;
+    bool present = !c.object->is_destroyed() && collider.enabled() && c.object->is_active();
+    if (!present) {
+        unplace(c);
+        return false;
+    }
+    // Which body a collider belongs to changes only with the hierarchy (parents, components,
+    // activation, destruction), and so does whether that body takes part.
+    if (c.found_epoch != Object::hierarchy_epoch()) {
+        c.found_body = find_body(*c.object);
+        c.found_epoch = Object::hierarchy_epoch();
+    }
+    BodyState* body = c.found_body;
+    bool trigger = collider.is_trigger();
+    const Object::WorldPose& pose = c.object->world_pose();
+    c.seen_stamp = pose.stamp;
+    bool carried = body && body->object != c.object;      // below its body's object
+    bool unchanged = c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger &&
+                     key_holds(c.key, collider, c.kind, pose.scale);
+    // Only a member of a body has a pose in the body's frame to keep up with.
+    if (unchanged && (c.place != ColliderState::Place::member || !carried)) return true;
+    Vec3 rel_position(0.0f);
+    Quat rel_rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    if (carried) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
+    if (unchanged && rel_position == c.rel_position && rel_rotation == c.rel_rotation) return true;
+    unplace(c);
+    place(c, body, trigger, key_of(collider, c.kind, pose.scale), rel_position, rel_rotation);
+    return true;
 }
 
 void BulletWorld::build(BodyState& b) {
@@ -901,7 +915,7 @@ void BulletWorld::sync_poses_before() {
     // the stamp read while catching up with the structure still holds; a trigger on a body
     // is read again.
     Object::StillPass still;
-    for (auto& cp : colliders_) {
+    for (ColliderState* cp : followers_) {
         ColliderState& c = *cp;
         if (!c.solo) continue;
         std::uint64_t stamp = c.body ? c.object->world_pose().stamp : c.seen_stamp;
