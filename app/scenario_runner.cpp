@@ -825,7 +825,7 @@ bool place_object(engine::Object& object, engine::Vec3 position, std::optional<f
         // A first-person body turns towards its look's target every frame: the warp turns the
         // target too, or the next frame would turn the body back.
         if (auto* body = object.get_component<game::FirstPersonBody>())
-            body->mouseLook.m_CharacterTargetRot = object.local_rotation;
+            body->mouseLook.m_CharacterTargetRot = object.local_rotation();
     }
     engine::NavAgent* agent = object.get_component<engine::NavAgent>();
     if (!agent || !agent->is_active_and_enabled()) return true;

@@ -48,8 +48,8 @@ double median(std::vector<double> v) {
 void add_box(engine::Scene& scene, const std::string& name, Vec3 center, Vec3 half, bool walkable,
              float pitch_degrees = 0.0f) {
     engine::Object& o = scene.create_object(name);
-    o.local_position = center;
-    o.local_rotation = engine::angle_axis(pitch_degrees, engine::right_axis);
+    o.set_local_position(center);
+    o.set_local_rotation(engine::angle_axis(pitch_degrees, engine::right_axis));
     auto& box = o.add_component<engine::BoxCollider>();
     box.size = half * 2.0f;
     box.walkable = walkable;
@@ -165,7 +165,7 @@ void BM_NavWorkload(benchmark::State& state) {
         nav_polygons = world->polygon_count();
 
         engine::Object& walker = e.scene()->create_object("walker");
-        walker.local_position = waypoints[0];
+        walker.set_local_position(waypoints[0]);
         auto& agent = walker.add_component<engine::NavAgent>();
         agent.speed = 2.5f;
         agent.acceleration = 1.0f;

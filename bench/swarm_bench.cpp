@@ -117,23 +117,23 @@ public:
 
     void awake() override {
         engine::Object& o = object();
-        o.local_position = random_point();
-        o.local_rotation = engine::from_yaw_degrees(engine::random().range_float(0.0f, 360.0f));
-        start_position = o.local_position;
+        o.set_local_position(random_point());
+        o.set_local_rotation(engine::from_yaw_degrees(engine::random().range_float(0.0f, 360.0f)));
+        start_position = o.local_position();
         target = random_point();
     }
 
     void update() override {
         engine::Object& o = object();
         const float dt = engine::time().delta();
-        Vec3 p = o.local_position;
-        HalfTurn facing = turn_towards({o.local_rotation.w, o.local_rotation.y}, target.x - p.x, target.z - p.z,
+        Vec3 p = o.local_position();
+        HalfTurn facing = turn_towards({o.local_rotation().w, o.local_rotation().y}, target.x - p.x, target.z - p.z,
                                        std::min(turn_rate * dt, 1.0f));
         // Forward (+z) turned by (w, 0, y, 0).
         Vec3 ahead{2.0f * facing.w * facing.y, 0.0f, 1.0f - 2.0f * facing.y * facing.y};
         p += ahead * (speed * dt);
-        o.local_rotation = engine::Quat(facing.w, 0.0f, facing.y, 0.0f);
-        o.local_position = p;
+        o.set_local_rotation(engine::Quat(facing.w, 0.0f, facing.y, 0.0f));
+        o.set_local_position(p);
         farthest = std::max({farthest, std::fabs(p.x), std::fabs(p.z)});
         highest = std::max(highest, std::fabs(p.y));
         Vec3 to_target = p - target;

@@ -37,6 +37,8 @@ void Object::notify_active_changed(bool was_active) {
 }
 
 void Object::set_parent_raw(Object* parent) {
+    const int watches = watches_below_;
+    if (watches && parent_) parent_->count_watches_below(-watches);
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -44,6 +46,7 @@ void Object::set_parent_raw(Object* parent) {
     bool was_root = parent_ == nullptr;
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    if (watches && parent_) parent_->count_watches_below(watches);
     refresh_active();
     if (was_root != (parent_ == nullptr)) scene_->root_changed(*this, parent_ == nullptr);
 }
@@ -61,8 +64,32 @@ void Object::attach_to(Object* parent) {
     set_rotation(world_rotation);
     Vec3 parent_scale = parent ? parent->lossy_scale() : Vec3(1.0f);
     for (int i = 0; i < 3; ++i)
-        local_scale[i] = parent_scale[i] != 0.0f ? world_scale[i] / parent_scale[i] : world_scale[i];
+        world_scale[i] = parent_scale[i] != 0.0f ? world_scale[i] / parent_scale[i] : world_scale[i];
+    set_local_scale(world_scale);
     notify_active_changed(was);
+}
+
+void Object::watch_pose() {
+    ++pose_watches_;
+    count_watches_below(1);
+}
+
+void Object::unwatch_pose() {
+    if (pose_watches_ == 0) return;
+    --pose_watches_;
+    count_watches_below(-1);
+}
+
+void Object::count_watches_below(int delta) {
+    for (Object* o = this; o; o = o->parent_) o->watches_below_ += delta;
+}
+
+// The watched objects at and below this one, each told to the scene's modules.
+void Object::tell_pose_written() {
+    if (pose_watches_) scene_->pose_written(*this);
+    if (watches_below_ == pose_watches_) return;
+    for (Object* c : children_)
+        if (c->watches_below_) c->tell_pose_written();
 }
 
 Object* Object::find_child(std::string_view name) const {
@@ -88,35 +115,35 @@ const Object::WorldCache& Object::refresh_world() const {
     checked_in_pass_ = current_still_pass_;
     const WorldPose* p = parent_ ? &parent_->world().pose : nullptr;
     bool fresh = w.pose.stamp != 0 && w.parent == parent_ && (!p || w.parent_stamp == p->stamp) &&
-                 same_bits(&w.local_position, &local_position, sizeof local_position) &&
-                 same_bits(&w.local_rotation, &local_rotation, sizeof local_rotation) &&
-                 same_bits(&w.local_scale, &local_scale, sizeof local_scale);
+                 same_bits(&w.local_position, &local_position_, sizeof local_position_) &&
+                 same_bits(&w.local_rotation, &local_rotation_, sizeof local_rotation_) &&
+                 same_bits(&w.local_scale, &local_scale_, sizeof local_scale_);
     if (fresh) return w;
-    w.local_position = local_position;
-    w.local_rotation = local_rotation;
-    w.local_scale = local_scale;
+    w.local_position = local_position_;
+    w.local_rotation = local_rotation_;
+    w.local_scale = local_scale_;
     w.parent = parent_;
     if (p) {
         // The parent's transform_point, rotation and scale composed as one.
-        w.pose.position = p->position + p->rotation * (p->scale * local_position);
-        w.pose.rotation = p->rotation * local_rotation;
-        w.pose.scale = p->scale * local_scale;
+        w.pose.position = p->position + p->rotation * (p->scale * local_position_);
+        w.pose.rotation = p->rotation * local_rotation_;
+        w.pose.scale = p->scale * local_scale_;
         w.parent_stamp = p->stamp;
     } else {
-        w.pose.position = local_position;
-        w.pose.rotation = local_rotation;
-        w.pose.scale = local_scale;
+        w.pose.position = local_position_;
+        w.pose.rotation = local_rotation_;
+        w.pose.scale = local_scale_;
         w.parent_stamp = 0;
     }
     w.pose.stamp = ++next_world_stamp;
     return w;
 }
 
-Vec3 Object::position() const { return parent_ ? world().pose.position : local_position; }
+Vec3 Object::position() const { return parent_ ? world().pose.position : local_position_; }
 
-Quat Object::rotation() const { return parent_ ? world().pose.rotation : local_rotation; }
+Quat Object::rotation() const { return parent_ ? world().pose.rotation : local_rotation_; }
 
-Vec3 Object::lossy_scale() const { return parent_ ? world().pose.scale : local_scale; }
+Vec3 Object::lossy_scale() const { return parent_ ? world().pose.scale : local_scale_; }
 
 Vec3 Object::transform_point(Vec3 local) const {
     const WorldPose& w = world().pose;
@@ -132,11 +159,11 @@ Vec3 Object::inverse_transform_point(Vec3 world_point) const {
 }
 
 void Object::set_position(Vec3 world) {
-    local_position = parent_ ? parent_->inverse_transform_point(world) : world;
+    set_local_position(parent_ ? parent_->inverse_transform_point(world) : world);
 }
 
 void Object::set_rotation(Quat world) {
-    local_rotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+    set_local_rotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world));
 }
 
 void Object::rotate_around(Vec3 point, Vec3 axis, float degrees) {

@@ -3,11 +3,16 @@
 // components. The scene owns every object; everything else refers to one through Ref<Object>
 // or, within one call, a raw pointer.
 //
-// Transforms are local (position, rotation, scale relative to the parent), and scripts write
-// them as plain fields. World values are worked out through the parents and cached: a read
-// compares each ancestor's locals with the copy its cache was made from and recomputes only
-// what changed, so writes stay plain stores, reads of a still pose cost a few compares, and
-// the result is bit for bit what composing through the parents gives.
+// Transforms are local (position, rotation, scale relative to the parent), written through
+// set_local_position / set_local_rotation / set_local_scale. World values are worked out
+// through the parents and cached: a read compares each ancestor's locals with the copy its
+// cache was made from and recomputes only what changed, so reads of a still pose cost a few
+// compares, and the result is bit for bit what composing through the parents gives.
+//
+// An engine module that must follow some objects' poses (the physics world, its colliders)
+// watches them: a write to the local pose of a watched object, or of any object above one,
+// tells the scene's modules which watched objects it may have moved, so that the module need
+// not look at the objects nobody moved.
 
 #include <cstdint>
 #include <memory>
@@ -59,9 +64,25 @@ public:
     std::string path() const;                              // "Player/MainCamera"
 
     // Transform, local.
-    Vec3 local_position{0.0f};
-    Quat local_rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    Vec3 local_scale{1.0f};
+    const Vec3& local_position() const { return local_position_; }
+    const Quat& local_rotation() const { return local_rotation_; }
+    const Vec3& local_scale() const { return local_scale_; }
+    void set_local_position(Vec3 position) {
+        local_position_ = position;
+        pose_written();
+    }
+    void set_local_rotation(Quat rotation) {
+        local_rotation_ = rotation;
+        pose_written();
+    }
+    void set_local_scale(Vec3 scale) {
+        local_scale_ = scale;
+        pose_written();
+    }
+    // Watching (see the top): each watch_pose is undone by one unwatch_pose; the object is
+    // watched while any watch holds.
+    void watch_pose();
+    void unwatch_pose();
 
     // Transform, world.
     Vec3 position() const;
@@ -168,6 +189,12 @@ private:
         next_lookup_ = (next_lookup_ + 1) % lookup_slots;
     }
     void set_parent_raw(Object* parent);
+    // Adds `delta` watches to the count of this object and of every object above it.
+    void count_watches_below(int delta);
+    void pose_written() {
+        if (watches_below_ != 0) tell_pose_written();
+    }
+    void tell_pose_written();
     void notify_active_changed(bool was_active);
     // Recomputes the cached active-in-hierarchy flag of this object and its children.
     void refresh_active();
@@ -180,8 +207,13 @@ private:
     bool active_in_hierarchy_ = true;
     bool destroyed_ = false;
     Object* parent_ = nullptr;
+    Vec3 local_position_{0.0f};
+    Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 local_scale_{1.0f};
     mutable std::uint64_t checked_in_pass_ = 0;
     mutable WorldCache world_;
+    int pose_watches_ = 0;          // watches on this object
+    int watches_below_ = 0;         // watches on this object and every one below it
     std::string name_;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -30,6 +30,10 @@ public:
     virtual void on_component_removed(Component&) {}
     // After every object of a freshly loaded screen exists and is wired.
     virtual void on_scene_loaded() {}
+    // A write to the local pose of `watched` or of an object above it (see Object's watching).
+    virtual void on_pose_written(Object& /*watched*/) {}
+    // A component's own setter changed what the module reads of it (a collider's size).
+    virtual void on_component_changed(Component&) {}
     virtual void fixed_step(float) {}                       // frame step 4, after fixed_update
     virtual void move_agents(float) {}                      // frame step 7
 };
@@ -130,6 +134,12 @@ public:
     void object_active_changed(Object& object, bool now_active);
     void behaviour_enabled_changed(Behaviour& behaviour);
     void root_changed(Object& object, bool is_root);
+    void pose_written(Object& watched) {
+        for (const auto& m : modules_) m->on_pose_written(watched);
+    }
+    void component_changed(Component& component) {
+        for (const auto& m : modules_) m->on_component_changed(component);
+    }
 
 private:
     void awake_and_enable(Behaviour& b);

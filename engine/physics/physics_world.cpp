@@ -385,11 +385,11 @@ void relative_pose(const Object& o, const Object& top, Vec3& position, Quat& rot
     for (const Object* p = &o; p != &top && n < 32; p = p->parent()) chain[n++] = p;
     position = Vec3(0.0f);
     rotation = Quat(1.0f, 0.0f, 0.0f, 0.0f);
-    Vec3 parent_scale = top.local_scale;
+    Vec3 parent_scale = top.local_scale();
     for (int i = n - 1; i >= 0; --i) {
-        position += rotation * (parent_scale * chain[i]->local_position);
-        rotation = rotation * chain[i]->local_rotation;
-        parent_scale = parent_scale * chain[i]->local_scale;   // world scale composes through every parent
+        position += rotation * (parent_scale * chain[i]->local_position());
+        rotation = rotation * chain[i]->local_rotation();
+        parent_scale = parent_scale * chain[i]->local_scale();   // world scale composes through every parent
     }
 }
 

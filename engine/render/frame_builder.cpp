@@ -149,12 +149,12 @@ const FrameBuilder::Pose& FrameBuilder::pose_of(const Object& o) {
         stamps_.resize(slot + 64, 0);
     }
     if (stamps_[slot] == frame_) return poses_[slot];
-    Pose p{o.local_position, o.local_rotation, o.local_scale};
+    Pose p{o.local_position(), o.local_rotation(), o.local_scale()};
     if (const Object* parent = o.parent()) {
         const Pose up = pose_of(*parent);    // a copy: the recursion may grow the table
-        p.position = up.position + up.rotation * (up.scale * o.local_position);
-        p.rotation = up.rotation * o.local_rotation;
-        p.scale = up.scale * o.local_scale;
+        p.position = up.position + up.rotation * (up.scale * o.local_position());
+        p.rotation = up.rotation * o.local_rotation();
+        p.scale = up.scale * o.local_scale();
     }
     poses_[slot] = p;
     stamps_[slot] = frame_;

@@ -69,11 +69,11 @@ public:
                     if (!v.is_boolean()) throw SceneError{"expected true or false, found " + detail::describe(v)};
                     o.set_initial_active(v.get<bool>());
                 } else if (k == "position") {
-                    o.local_position = detail::json_vector<3>(v, "a list of 3 numbers");
+                    o.set_local_position(detail::json_vector<3>(v, "a list of 3 numbers"));
                 } else if (k == "rotation") {
-                    o.local_rotation = from_euler_degrees(detail::json_vector<3>(v, "a list of 3 angles in degrees"));
+                    o.set_local_rotation(from_euler_degrees(detail::json_vector<3>(v, "a list of 3 angles in degrees")));
                 } else if (k == "scale") {
-                    o.local_scale = detail::json_vector<3>(v, "a list of 3 numbers");
+                    o.set_local_scale(detail::json_vector<3>(v, "a list of 3 numbers"));
                 } else {
                     throw SceneError{"unknown key; expected name, tag, active, position, rotation, scale, components or children"};
                 }
@@ -274,9 +274,9 @@ Object* instantiate(Scene& scene, const Object& source, Object* parent) {
     builder.unique_required_ = false;
     try {
         Object& copy = builder.create(*it->second, parent, nullptr);
-        copy.local_position = source.local_position;
-        copy.local_rotation = source.local_rotation;
-        copy.local_scale = source.local_scale;
+        copy.set_local_position(source.local_position());
+        copy.set_local_rotation(source.local_rotation());
+        copy.set_local_scale(source.local_scale());
         copy.set_initial_active(source.active_self());
         std::unordered_map<const Object*, Object*> map;
         map_copy(source, copy, map);

@@ -43,7 +43,7 @@ bool Insects::is_empty(int slot) const {
 }
 
 void Insects::set_scale(int slot, float scale) {
-    Cockroach[static_cast<std::size_t>(slot)]->local_scale = engine::Vec3(scale);
+    Cockroach[static_cast<std::size_t>(slot)]->set_local_scale(engine::Vec3(scale));
 }
 
 void Insects::create_insect(int slot) {

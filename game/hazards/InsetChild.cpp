@@ -27,13 +27,13 @@ bool InsetChild::steer(const Insects& swarm, engine::Vec3 target) {
     // Insects made by the swarm stand at the root, where the local pose is the world pose and
     // needs no walk through parents.
     const bool root = o.parent() == nullptr;
-    engine::Vec3 position = root ? o.local_position : o.position();
+    engine::Vec3 position = root ? o.local_position() : o.position();
     engine::Quat wanted = engine::look_rotation(target - position, engine::up_axis);
-    engine::Quat facing = engine::slerp(root ? o.local_rotation : o.rotation(), wanted, SpeedRotate * dt);
+    engine::Quat facing = engine::slerp(root ? o.local_rotation() : o.rotation(), wanted, SpeedRotate * dt);
     position += (facing * engine::forward_axis) * (swarm.SpeedMove * dt);
     if (root) {
-        o.local_rotation = facing;                 // slerp hands back a unit quaternion
-        o.local_position = position;
+        o.set_local_rotation(facing);                 // slerp hands back a unit quaternion
+        o.set_local_position(position);
     } else {
         o.set_rotation(facing);
         o.set_position(position);

@@ -50,8 +50,8 @@ BearMotion::Part BearMotion::rest_pose_of(const engine::Ref<engine::Animator>& a
     Part part;
     if (engine::Animator* a = animator.get()) {
         part.object = &a->object();
-        part.rest_position = part.object->local_position;
-        part.rest_rotation = part.object->local_rotation;
+        part.rest_position = part.object->local_position();
+        part.rest_rotation = part.object->local_rotation();
     }
     return part;
 }
@@ -62,8 +62,8 @@ bool BearMotion::moving(const Part& part, const engine::Ref<engine::Animator>& a
 }
 
 void BearMotion::pose(const Part& part, engine::Vec3 offset, engine::Quat turn) {
-    part.object->local_position = part.rest_position + offset;
-    part.object->local_rotation = part.rest_rotation * turn;
+    part.object->set_local_position(part.rest_position + offset);
+    part.object->set_local_rotation(part.rest_rotation * turn);
 }
 
 void BearMotion::start() {

@@ -9,8 +9,8 @@
 namespace game {
 
 void FirstPersonLook::Init(const engine::Object& character, const engine::Object* camera) {
-    m_CharacterTargetRot = character.local_rotation;
-    if (camera) m_CameraTargetRot = camera->local_rotation;
+    m_CharacterTargetRot = character.local_rotation();
+    if (camera) m_CameraTargetRot = camera->local_rotation();
 }
 
 void FirstPersonLook::LookRotation(engine::Object& character, engine::Object* camera, float frame_time) {
@@ -49,11 +49,11 @@ void FirstPersonLook::LookRotation(engine::Object& character, engine::Object* ca
     engine::Quat camera_target = glm::normalize(m_CameraTargetRot);
     if (smooth) {
         float t = smoothTime * frame_time;
-        character.local_rotation = engine::slerp(character.local_rotation, m_CharacterTargetRot, t);
-        if (camera) camera->local_rotation = engine::slerp(camera->local_rotation, camera_target, t);
+        character.set_local_rotation(engine::slerp(character.local_rotation(), m_CharacterTargetRot, t));
+        if (camera) camera->set_local_rotation(engine::slerp(camera->local_rotation(), camera_target, t));
     } else {
-        character.local_rotation = m_CharacterTargetRot;
-        if (camera) camera->local_rotation = camera_target;
+        character.set_local_rotation(m_CharacterTargetRot);
+        if (camera) camera->set_local_rotation(camera_target);
     }
     UpdateCursorLock();
 }

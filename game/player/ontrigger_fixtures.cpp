@@ -40,7 +40,7 @@ void ontrigger::kastisees() {
     shared::ontrigger.peidab = false;
     place(pohimangija, {17.74f, 3.614f, -23.63f}, {0.0f, 90.0f, 0.0f});
     if (engine::Object* camera = maincamera.get()) {
-        camera->local_rotation = engine::from_euler_degrees({4.0f, 0.0f, 0.0f});
+        camera->set_local_rotation(engine::from_euler_degrees({4.0f, 0.0f, 0.0f}));
         if (engine::Object* player = pohimangija.get()) keep_view(*player);
     }
     hide(kastistvalja);

@@ -92,7 +92,7 @@ protected:
     float yaw() { return std::fmod(engine::to_euler_degrees(player().rotation()).y + 180.0f, 360.0f) - 180.0f; }
     // The camera's tilt as the look limits it: 2 atan(x / w), degrees; positive looks down.
     float tilt() {
-        engine::Quat q = camera().local_rotation;
+        engine::Quat q = camera().local_rotation();
         return 2.0f * glm::degrees(std::atan(q.x / q.w));
     }
 };
@@ -369,7 +369,7 @@ TEST_F(Player, TiltNeverPassesTheLimits) {
                 frames(1);
                 ASSERT_GE(tilt(), c.minimum - 1e-3f) << "frame " << i;
                 ASSERT_LE(tilt(), c.maximum + 1e-3f) << "frame " << i;
-                ASSERT_TRUE(std::isfinite(camera().local_rotation.w));
+                ASSERT_TRUE(std::isfinite(camera().local_rotation().w));
             }
             EXPECT_NEAR(tilt(), step < 0 ? c.minimum : c.maximum, 1e-3f);
         }

@@ -275,7 +275,7 @@ TEST_F(HouseLevel, UnderEachBedTheEyeLooksOutFromBeneathTheFrame) {
         Vec3 held;  // where the rules hold the body
         float floor;
     };
-    const float standing = find("MainCamera")->local_position.y;
+    const float standing = find("MainCamera")->local_position().y;
     for (const Case& c : {Case{1, {10.8f, 5.2f, -17.9f}, main_floor}, Case{2, {8.043f, 7.75f, -22.061f}, upper_floor},
                           Case{3, {8.043f, 7.75f, -18.81f}, upper_floor}}) {
         SCOPED_TRACE(c.bed);
@@ -300,7 +300,7 @@ TEST_F(HouseLevel, UnderEachBedTheEyeLooksOutFromBeneathTheFrame) {
     }
     game::shared::ontrigger.kasvoodiall = 0;
     frames(1);
-    EXPECT_FLOAT_EQ(find("MainCamera")->local_position.y, standing);
+    EXPECT_FLOAT_EQ(find("MainCamera")->local_position().y, standing);
 }
 
 // ---------------------------------------------------------------------------------------------

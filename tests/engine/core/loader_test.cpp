@@ -56,10 +56,10 @@ TEST_F(Loader, WorldPoseComposesScaleThroughEveryParent) {
     engine::Object& child = object("child");
     EXPECT_NEAR(child.position().x, 2.0f, 1e-5f);
     child.set_position({3.0f, 0.0f, 0.0f});
-    EXPECT_NEAR(child.local_position.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(child.local_position().x, 1.5f, 1e-5f);
     child.attach_to(nullptr);
     EXPECT_NEAR(child.position().x, 3.0f, 1e-5f);
-    EXPECT_NEAR(child.local_scale.x, 2.0f, 1e-5f) << "detaching keeps the world scale";
+    EXPECT_NEAR(child.local_scale().x, 2.0f, 1e-5f) << "detaching keeps the world scale";
 }
 
 TEST_F(Loader, ANameMayStandInSeveralPlacesWhereItsPathTellsThemApart) {

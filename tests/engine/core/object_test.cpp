@@ -22,9 +22,9 @@ struct Composed {
     Vec3 scale;
 };
 Composed compose(const Object& o) {
-    if (!o.parent()) return {o.local_position, o.local_rotation, o.local_scale};
+    if (!o.parent()) return {o.local_position(), o.local_rotation(), o.local_scale()};
     Composed p = compose(*o.parent());
-    return {p.position + p.rotation * (p.scale * o.local_position), p.rotation * o.local_rotation, p.scale * o.local_scale};
+    return {p.position + p.rotation * (p.scale * o.local_position()), p.rotation * o.local_rotation(), p.scale * o.local_scale()};
 }
 
 TEST_F(Objects, WorldPoseFollowsEveryWriteToTheObjectOrAnAncestor) {
@@ -41,12 +41,12 @@ TEST_F(Objects, WorldPoseFollowsEveryWriteToTheObjectOrAnAncestor) {
         void (*apply)(Object& grand, Object& parent, Object& child, Object& other);
     };
     const Write writes[] = {
-        {"grand moved", [](Object& g, Object&, Object&, Object&) { g.local_position.x += 0.5f; }},
-        {"parent turned", [](Object&, Object& p, Object&, Object&) { p.local_rotation = engine::from_yaw_degrees(75); }},
-        {"grand scaled", [](Object& g, Object&, Object&, Object&) { g.local_scale = Vec3(2, 1, 0.5f); }},
-        {"child moved", [](Object&, Object&, Object& c, Object&) { c.local_position.z = -2; }},
+        {"grand moved", [](Object& g, Object&, Object&, Object&) { g.set_local_position(g.local_position() + Vec3(0.5f, 0, 0)); }},
+        {"parent turned", [](Object&, Object& p, Object&, Object&) { p.set_local_rotation(engine::from_yaw_degrees(75)); }},
+        {"grand scaled", [](Object& g, Object&, Object&, Object&) { g.set_local_scale(Vec3(2, 1, 0.5f)); }},
+        {"child moved", [](Object&, Object&, Object& c, Object&) { c.set_local_position(c.local_position() * Vec3(1, 1, 0) + Vec3(0, 0, -2)); }},
         {"child put under another parent", [](Object&, Object&, Object& c, Object& o) { c.attach_to(&o); }},
-        {"new parent moved", [](Object&, Object&, Object&, Object& o) { o.local_position.y = 4; }},
+        {"new parent moved", [](Object&, Object&, Object&, Object& o) { o.set_local_position(o.local_position() * Vec3(1, 0, 1) + Vec3(0, 4, 0)); }},
         {"child detached", [](Object&, Object&, Object& c, Object&) { c.detach(); }},
     };
     for (const Write& w : writes) {
@@ -63,9 +63,11 @@ TEST_F(Objects, WorldPoseFollowsEveryWriteToTheObjectOrAnAncestor) {
     }
     // A value written again unchanged is no change; a NaN written is one, and reads as NaN.
     const auto stamp = child.world_pose().stamp;
-    child.local_position = child.local_position;
+    child.set_local_position(child.local_position());
     EXPECT_EQ(child.world_pose().stamp, stamp);
-    child.local_position.x = std::numeric_limits<float>::quiet_NaN();
+    Vec3 nan_x = child.local_position();
+    nan_x.x = std::numeric_limits<float>::quiet_NaN();
+    child.set_local_position(nan_x);
     EXPECT_TRUE(std::isnan(child.position().x));
 }
 

@@ -269,7 +269,7 @@ TEST_F(Nav, ADestinationSentAgainSnapsOnTheMeshAsItIsNow) {
     EXPECT_LT(glm::distance(karu.destination(), Vec3(-1.9f, 0, 0.3f)), 0.2f);
     ASSERT_TRUE(karu.set_destination(target)) << "the same point again";
     EXPECT_LT(glm::distance(karu.destination(), Vec3(-1.9f, 0, 0.3f)), 0.2f);
-    object("crate").local_position = Vec3(-8, 1, -4.5f);
+    object("crate").set_local_position(Vec3(-8, 1, -4.5f));
     world.build();
     frames(1);
     ASSERT_TRUE(karu.set_destination(target));

@@ -651,7 +651,7 @@ TEST_F(Physics, RaycastSeesSolidCollidersOnlyAndSkipsTheIgnoredBody) {
 TEST_F(Physics, ComponentsAddedByCodeTakePartFromTheNextStep) {
     engine::Scene& scene = load(std::string(R"({"objects": [)") + floor_object + "]}");
     Object& ball = scene.create_object("Ball");
-    ball.local_position = Vec3(0, 2, 0);
+    ball.set_local_position(Vec3(0, 2, 0));
     ball.add_component<Rigidbody>();
     ball.add_component<engine::SphereCollider>().radius = 0.25f;
     scene.activate_new(ball);

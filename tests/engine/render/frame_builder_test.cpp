@@ -166,8 +166,8 @@ TEST_F(DrawnFrame, ALampLightsItsOwnRoomAndNotTheNextThroughTheWall) {
 
     // Without the wall's renderer (nothing between the rooms) both lamps reach the box.
     object("wall").get_component<engine::MeshRenderer>()->set_enabled(false);
-    object("west_lamp").local_position.y += 0.5f;   // a light that moved has its reach worked out again
-    object("east_lamp").local_position.y += 0.5f;
+    // A light that moved has its reach worked out again.
+    for (const char* lamp : {"west_lamp", "east_lamp"}) object(lamp).set_local_position(object(lamp).local_position() + Vec3(0, 0.5f, 0));
     rebuild();
     EXPECT_EQ(lights_of(instances_of("west_box")[0]).size(), 2u);
 }
@@ -182,8 +182,8 @@ TEST_F(DrawnFrame, WhatLiesWhollyBehindANearWallIsLeftOut) {
     EXPECT_GT(builder.culled, 0);
     EXPECT_EQ(instances_of("west_box").size(), 1u);
     // Farther north, where the look at the box passes the wall's north end (z 4).
-    object("eye").local_position = Vec3(-4, 1.5f, 14);
-    object("eye").local_rotation = engine::from_yaw_degrees(155);
+    object("eye").set_local_position(Vec3(-4, 1.5f, 14));
+    object("eye").set_local_rotation(engine::from_yaw_degrees(155));
     rebuild();
     EXPECT_EQ(instances_of("east_box").size(), 1u);
 }

@@ -154,7 +154,7 @@ TEST_F(HazardInsects, CreatesTheCountAtRandomPointsOfTheRectangleAtTheSwarmsHeig
             EXPECT_FLOAT_EQ(insect->position().y, 0.25f);
             // One frame of steering at most: a step of speed x frame time.
             EXPECT_TRUE(inside_rectangle(insect->position(), 1.0f / 60.0f));
-            EXPECT_EQ(insect->local_scale, Vec3(1.5f));
+            EXPECT_EQ(insect->local_scale(), Vec3(1.5f));
             xs.push_back(insect->position().x);
         }
         std::sort(xs.begin(), xs.end());
@@ -222,7 +222,7 @@ TEST_F(HazardInsects, RefillsTakeARandomSizeTheSwarmsSizeOrTheTemplatesScale) {
         frames(1);
         std::vector<float> sizes;
         for (int i = 2; i < 6; ++i) {
-            Vec3 s = slot(i)->local_scale;
+            Vec3 s = slot(i)->local_scale();
             EXPECT_TRUE(s.x == s.y && s.y == s.z) << "slot " << i << " is not scaled uniformly";
             if (c.random_size) {
                 EXPECT_GE(s.x, 0.5f);
@@ -241,7 +241,7 @@ TEST_F(HazardInsects, RandomSizesFromTheFirstFrameAndBackToTheSwarmsSizeWhenSwit
     open({.count = 8, .slots = 8, .size = 1.0f, .random_size = true, .min_size = 0.5f, .max_size = 2.0f});
     std::vector<float> sizes;
     for (int i = 0; i < 8; ++i) {
-        float s = slot(i)->local_scale.x;
+        float s = slot(i)->local_scale().x;
         EXPECT_GE(s, 0.5f);
         EXPECT_LE(s, 2.0f);
         sizes.push_back(s);
@@ -249,20 +249,20 @@ TEST_F(HazardInsects, RandomSizesFromTheFirstFrameAndBackToTheSwarmsSizeWhenSwit
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(std::adjacent_find(sizes.begin(), sizes.end()), sizes.end());
     // Handed out once: later frames keep them.
-    float first = slot(0)->local_scale.x;
+    float first = slot(0)->local_scale().x;
     frames(5);
-    EXPECT_EQ(slot(0)->local_scale.x, first);
+    EXPECT_EQ(slot(0)->local_scale().x, first);
 
     swarm().RandomSize = false;
     frames(1);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(slot(i)->local_scale, Vec3(1.0f)) << "slot " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(slot(i)->local_scale(), Vec3(1.0f)) << "slot " << i;
     swarm().Size = 0.75f;
     frames(1);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(slot(i)->local_scale, Vec3(0.75f)) << "slot " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(slot(i)->local_scale(), Vec3(0.75f)) << "slot " << i;
     // Switched on again: a fresh draw in the next frame.
     swarm().RandomSize = true;
     frames(1);
-    EXPECT_NE(slot(0)->local_scale.x, 0.75f);
+    EXPECT_NE(slot(0)->local_scale().x, 0.75f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -289,7 +289,7 @@ TEST_F(HazardInsects, ModeTwoReplacesOneRandomInsectOnceTheIntervalHasGathered) 
             ++changed;
             engine::Object* fresh = now[static_cast<std::size_t>(i)];
             ASSERT_NE(fresh, nullptr);
-            EXPECT_EQ(fresh->local_scale, Vec3(0.3f)) << "a replacement keeps the template's scale";
+            EXPECT_EQ(fresh->local_scale(), Vec3(0.3f)) << "a replacement keeps the template's scale";
             EXPECT_FLOAT_EQ(fresh->position().y, 0.25f);
         }
         EXPECT_LE(changed, 1) << "frame " << frame;

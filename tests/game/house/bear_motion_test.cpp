@@ -73,10 +73,10 @@ protected:
     void walk() { ASSERT_TRUE(object("karu").get_component<engine::NavAgent>()->set_destination({0, 0, 12})); }
     void stand() { object("karu").get_component<engine::NavAgent>()->reset_path(); }
 
-    Pose pose(const char* part) { return {object(part).local_position, object(part).local_rotation}; }
+    Pose pose(const char* part) { return {object(part).local_position(), object(part).local_rotation()}; }
     engine::Animator& animator(const char* part) { return *object(part).get_component<engine::Animator>(); }
     // Where a hanging limb points, in its parent's frame (straight down at rest).
-    Vec3 limb(const char* part) { return object(part).local_rotation * Vec3(0, -1, 0); }
+    Vec3 limb(const char* part) { return object(part).local_rotation() * Vec3(0, -1, 0); }
     // How far forward a hanging limb has swung, degrees (positive: its end ahead of its joint).
     float swung(const char* part) {
         Vec3 d = limb(part);
@@ -102,7 +102,7 @@ TEST_F(Bear, WalkingSwingsTheLegsInTurnAndBobsTheBodyStandingPutsEveryPartBack) 
         EXPECT_NEAR(swung("teinejalg"), -left, 1e-3f) << "frame " << f;
         // Each arm swings with the other leg.
         EXPECT_LT(swung("loob") * left, 1e-6f) << "frame " << f;
-        float y = object("konnib").local_position.y;
+        float y = object("konnib").local_position().y;
         low = std::min(low, y);
         high = std::max(high, y);
     }
@@ -142,8 +142,8 @@ TEST_F(Bear, TheStrideAndTheBobGrowWithTheSpeed) {
         for (int f = 0; f < 90; ++f) {
             frames(1);
             s.swing = std::max(s.swing, std::abs(swung("uksjalg")));
-            low = std::min(low, object("konnib").local_position.y);
-            high = std::max(high, object("konnib").local_position.y);
+            low = std::min(low, object("konnib").local_position().y);
+            high = std::max(high, object("konnib").local_position().y);
         }
         s.bob = high - low;
         seen.push_back(s);
