@@ -51,7 +51,7 @@ void add_box(engine::Scene& scene, const std::string& name, Vec3 center, Vec3 ha
     o.set_local_position(center);
     o.set_local_rotation(engine::angle_axis(pitch_degrees, engine::right_axis));
     auto& box = o.add_component<engine::BoxCollider>();
-    box.size = half * 2.0f;
+    box.set_size(half * 2.0f);
     box.walkable = walkable;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/component.h"
 
 #include "engine/core/object.h"
+#include "engine/core/scene.h"
 #include "engine/scene/registry.h"
 
 namespace engine {
@@ -9,6 +10,10 @@ void Component::set_enabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     on_enabled_changed();
+}
+
+void Component::fields_written() {
+    if (object_) object_->scene().component_changed(*this);
 }
 
 bool Component::is_active_and_enabled() const { return enabled_ && object_ && object_->is_active(); }

@@ -29,6 +29,10 @@ public:
     // component joins its object, so that the frame never searches types for it).
     Behaviour* as_behaviour() const { return behaviour_; }
 
+    // Tells the scene's modules that something they read of this component changed: called by
+    // an engine component's setters, and by whoever writes its fields by name (tools, tests).
+    void fields_written();
+
     // The registered type (set by the registry when the component was made from a scene file
     // or a template; null for components added by code without one).
     const ComponentType* type() const { return type_; }

@@ -40,19 +40,19 @@ struct LocalBox {
 
 bool local_box(const Collider& collider, LocalBox& box) {
     if (auto* b = dynamic_cast<const BoxCollider*>(&collider)) {
-        box = {b->center, glm::abs(b->size) * 0.5f};
+        box = {b->center(), glm::abs(b->size()) * 0.5f};
         return true;
     }
     if (auto* s = dynamic_cast<const SphereCollider*>(&collider)) {
-        box = {s->center, Vec3(std::abs(s->radius))};
+        box = {s->center(), Vec3(std::abs(s->radius()))};
         return true;
     }
     if (auto* c = dynamic_cast<const CapsuleCollider*>(&collider)) {
-        float r = std::abs(c->radius);
+        float r = std::abs(c->radius());
         Vec3 half(r);
-        int axis = std::clamp(c->direction, 0, 2);
-        half[axis] = std::max(r, std::abs(c->height) * 0.5f);
-        box = {c->center, half};
+        int axis = std::clamp(c->direction(), 0, 2);
+        half[axis] = std::max(r, std::abs(c->height()) * 0.5f);
+        box = {c->center(), half};
         return true;
     }
     return false;

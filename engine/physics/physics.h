@@ -33,6 +33,7 @@
 
 namespace engine {
 
+class ComponentRegistry;
 class Object;
 class Rigidbody;
 class Scene;
@@ -42,11 +43,14 @@ class BulletWorld;
 struct BodyState;
 }  // namespace detail
 
+// A collider's shape is set through its setters (or its scene fields), each taking effect at
+// the next physics step.
 class Collider : public Component {
 public:
-    Vec3 center{0.0f};                 // local offset from the object's origin
+    const Vec3& center() const { return center_; }       // local offset from the object's origin
+    void set_center(Vec3 center) { center_ = center; fields_written(); }
     bool is_trigger() const { return is_trigger_; }
-    void set_trigger(bool trigger);    // takes effect at the next physics step
+    void set_trigger(bool trigger);
     // Static geometry that the navigation mesh may walk on (floors, stairs, ramps). Other
     // static colliders are obstacles for it.
     bool walkable = false;
@@ -55,24 +59,45 @@ public:
 
 protected:
     friend struct ComponentFields;
+    friend void register_physics_components(ComponentRegistry& registry);
+    Vec3 center_{0.0f};
     bool is_trigger_ = false;
 };
 
 class BoxCollider : public Collider {
 public:
-    Vec3 size{1.0f};                   // full extents, local units
+    const Vec3& size() const { return size_; }           // full extents, local units
+    void set_size(Vec3 size) { size_ = size; fields_written(); }
+
+private:
+    friend void register_physics_components(ComponentRegistry& registry);
+    Vec3 size_{1.0f};
 };
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void set_radius(float radius) { radius_ = radius; fields_written(); }
+
+private:
+    friend void register_physics_components(ComponentRegistry& registry);
+    float radius_ = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2.0f;               // end to end, including the caps
-    int direction = 1;                 // axis: 0 x, 1 y, 2 z
+    float radius() const { return radius_; }
+    void set_radius(float radius) { radius_ = radius; fields_written(); }
+    float height() const { return height_; }              // end to end, including the caps
+    void set_height(float height) { height_ = height; fields_written(); }
+    int direction() const { return direction_; }          // axis: 0 x, 1 y, 2 z
+    void set_direction(int direction) { direction_ = direction; fields_written(); }
+
+private:
+    friend void register_physics_components(ComponentRegistry& registry);
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
 };
 
 // The Rigidbody's own enabled flag is not consulted: a body takes part while its object is

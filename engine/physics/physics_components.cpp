@@ -20,7 +20,10 @@
 
 namespace engine {
 
-void Collider::set_trigger(bool trigger) { is_trigger_ = trigger; }
+void Collider::set_trigger(bool trigger) {
+    is_trigger_ = trigger;
+    fields_written();
+}
 
 Rigidbody* Collider::attached_body() const { return object().get_component_in_parent<Rigidbody>(); }
 
@@ -54,9 +57,9 @@ Check<int> axis() {
 }
 
 template <typename T>
-void collider_fields(ComponentType& type) {
+void collider_fields(ComponentType& type, Vec3 Collider::*center) {
     Fields<T> f(type);
-    f.template field<Vec3>("center", &T::center);
+    f.template field<Vec3>("center", static_cast<Vec3 T::*>(center));
     type.fields.push_back(property<T, bool>(
         "is_trigger", [](const T& c) { return c.is_trigger(); }, [](T& c, const bool& v) { c.set_trigger(v); }));
     f.template field<bool>("walkable", &T::walkable);
@@ -67,20 +70,20 @@ void collider_fields(ComponentType& type) {
 void register_physics_components(ComponentRegistry& r) {
     {
         ComponentType& t = r.add<BoxCollider>("BoxCollider");
-        collider_fields<BoxCollider>(t);
-        t.fields.push_back(checked<BoxCollider, Vec3>("size", &BoxCollider::size, each_at_least_zero("a size")));
+        collider_fields<BoxCollider>(t, &Collider::center_);
+        t.fields.push_back(checked<BoxCollider, Vec3>("size", &BoxCollider::size_, each_at_least_zero("a size")));
     }
     {
         ComponentType& t = r.add<SphereCollider>("SphereCollider");
-        collider_fields<SphereCollider>(t);
-        t.fields.push_back(checked<SphereCollider, float>("radius", &SphereCollider::radius, at_least_zero("a size")));
+        collider_fields<SphereCollider>(t, &Collider::center_);
+        t.fields.push_back(checked<SphereCollider, float>("radius", &SphereCollider::radius_, at_least_zero("a size")));
     }
     {
         ComponentType& t = r.add<CapsuleCollider>("CapsuleCollider");
-        collider_fields<CapsuleCollider>(t);
-        t.fields.push_back(checked<CapsuleCollider, float>("radius", &CapsuleCollider::radius, at_least_zero("a size")));
-        t.fields.push_back(checked<CapsuleCollider, float>("height", &CapsuleCollider::height, at_least_zero("a size")));
-        t.fields.push_back(checked<CapsuleCollider, int>("direction", &CapsuleCollider::direction, axis()));
+        collider_fields<CapsuleCollider>(t, &Collider::center_);
+        t.fields.push_back(checked<CapsuleCollider, float>("radius", &CapsuleCollider::radius_, at_least_zero("a size")));
+        t.fields.push_back(checked<CapsuleCollider, float>("height", &CapsuleCollider::height_, at_least_zero("a size")));
+        t.fields.push_back(checked<CapsuleCollider, int>("direction", &CapsuleCollider::direction_, axis()));
     }
     {
         ComponentType& t = r.add<Rigidbody>("Rigidbody");

@@ -298,13 +298,13 @@ ShapeKey key_of(const Collider& c, ShapeKind kind, Vec3 scale) {
     ShapeKey k;
     k.kind = kind;
     k.scale = scale;
-    k.center = c.center;
+    k.center = c.center();
     switch (kind) {
-        case ShapeKind::box: k.dims = static_cast<const BoxCollider&>(c).size; break;
-        case ShapeKind::sphere: k.dims = Vec3(static_cast<const SphereCollider&>(c).radius, 0.0f, 0.0f); break;
+        case ShapeKind::box: k.dims = static_cast<const BoxCollider&>(c).size(); break;
+        case ShapeKind::sphere: k.dims = Vec3(static_cast<const SphereCollider&>(c).radius(), 0.0f, 0.0f); break;
         case ShapeKind::capsule: {
             const auto& capsule = static_cast<const CapsuleCollider&>(c);
-            k.dims = Vec3(capsule.radius, capsule.height, static_cast<float>(capsule.direction));
+            k.dims = Vec3(capsule.radius(), capsule.height(), static_cast<float>(capsule.direction()));
             break;
         }
     }
@@ -315,11 +315,11 @@ ShapeKey key_of(const Collider& c, ShapeKind kind, Vec3 scale) {
 // without making the key: every collider is checked each step, nearly always unchanged.
 bool same_bits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
 bool key_holds(const ShapeKey& k, const Collider& c, ShapeKind kind, Vec3 scale) {
-    if (k.kind != kind || !same_bits(&k.scale, &scale, sizeof scale) || !same_bits(&k.center, &c.center, sizeof c.center))
+    if (k.kind != kind || !same_bits(&k.scale, &scale, sizeof scale) || !same_bits(&k.center, &c.center(), sizeof c.center()))
         return false;
     switch (kind) {
         case ShapeKind::box: {
-            const Vec3& size = static_cast<const BoxCollider&>(c).size;
+            const Vec3& size = static_cast<const BoxCollider&>(c).size();
             return same_bits(&k.dims, &size, sizeof size);
         }
         case ShapeKind::sphere:

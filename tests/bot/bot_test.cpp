@@ -84,7 +84,7 @@ TEST_F(HouseFixture, EveryStandOffersItsButtonAndCanBeWalkedTo) {
         EXPECT_TRUE(nav->find_path(start, s.at, way));
         const Vec3 hands = s.at + Vec3(0.0f, house::pivot_height - house::reach_below_pivot, 0.0f);
         const engine::Object& o = object(name);
-        const Vec3 half = o.get_component<engine::BoxCollider>()->size * 0.5f;
+        const Vec3 half = o.get_component<engine::BoxCollider>()->size() * 0.5f;
         const Vec3 nearest = glm::clamp(hands, o.position() - half, o.position() + half);
         EXPECT_LT(glm::distance(hands, nearest), house::reach);
     }
@@ -92,7 +92,7 @@ TEST_F(HouseFixture, EveryStandOffersItsButtonAndCanBeWalkedTo) {
     // From the door's approach the hands are out of the door's reach, so that walking in from
     // there begins a touch; nearer the door than door_reach they may touch it already.
     const engine::Object& door = object("valisuks");
-    const Vec3 half = door.get_component<engine::BoxCollider>()->size * 0.5f;
+    const Vec3 half = door.get_component<engine::BoxCollider>()->size() * 0.5f;
     auto to_door = [&](Vec3 floor_point) {
         const Vec3 hands = floor_point + Vec3(0.0f, house::pivot_height - house::reach_below_pivot, 0.0f);
         return glm::distance(hands, glm::clamp(hands, door.position() - half, door.position() + half));

@@ -73,7 +73,7 @@ protected:
     }
 
     // The player's reach: its sphere's radius and its centre's height over the player's pivot.
-    float reach_radius() const { return find("kaed")->get_component<engine::SphereCollider>()->radius; }
+    float reach_radius() const { return find("kaed")->get_component<engine::SphereCollider>()->radius(); }
     float reach_height() const { return find("kaed")->position().y - find("Player")->position().y; }
 
     engine::Scene* scene = nullptr;

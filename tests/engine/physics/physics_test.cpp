@@ -356,7 +356,7 @@ TEST_F(Physics, SwitchingOffOrDeactivatingEndsTheOverlapWithExitAtTheNextStep) {
         {"the mover is deactivated", [&](bool on) { object("Mover").set_active(on); }, {"Zone"}, {"Zone", "Mover"}},
         {"the zone's parent is deactivated", [&](bool on) { object("Room").set_active(on); }, {"Mover"}, {"Zone", "Mover"}},
         {"the zone shrinks away from the mover",
-         [&](bool on) { object("Zone").get_component<engine::BoxCollider>()->size = Vec3(on ? 2.0f : 0.2f); },
+         [&](bool on) { object("Zone").get_component<engine::BoxCollider>()->set_size(Vec3(on ? 2.0f : 0.2f)); },
          {"Zone", "Mover"}, {"Zone", "Mover"}},
         // A behaviour that is switched off still hears, so that it can switch itself on.
         {"the mover's collider is switched off while its log is off too",
@@ -653,7 +653,7 @@ TEST_F(Physics, ComponentsAddedByCodeTakePartFromTheNextStep) {
     Object& ball = scene.create_object("Ball");
     ball.set_local_position(Vec3(0, 2, 0));
     ball.add_component<Rigidbody>();
-    ball.add_component<engine::SphereCollider>().radius = 0.25f;
+    ball.add_component<engine::SphereCollider>().set_radius(0.25f);
     scene.activate_new(ball);
     steps(100);
     EXPECT_NEAR(ball.position().y, 0.25f, 0.02f);
@@ -690,16 +690,16 @@ TEST_F(Physics, SceneFieldsReachTheComponents) {
     EXPECT_TRUE(body.freeze_rotation);
     EXPECT_EQ(body.drag, 0.5f);
     const auto& box = *o.get_component<engine::BoxCollider>();
-    EXPECT_EQ(box.center, Vec3(0, 1, 0));
+    EXPECT_EQ(box.center(), Vec3(0, 1, 0));
     EXPECT_TRUE(box.is_trigger());
     EXPECT_TRUE(box.walkable);
-    EXPECT_EQ(box.size, Vec3(1, 2, 3));
+    EXPECT_EQ(box.size(), Vec3(1, 2, 3));
     EXPECT_EQ(box.attached_body(), &body);
-    EXPECT_EQ(o.get_component<engine::SphereCollider>()->radius, 0.25f);
+    EXPECT_EQ(o.get_component<engine::SphereCollider>()->radius(), 0.25f);
     const auto& capsule = *o.get_component<engine::CapsuleCollider>();
-    EXPECT_EQ(capsule.radius, 0.3f);
-    EXPECT_EQ(capsule.height, 1.7f);
-    EXPECT_EQ(capsule.direction, 2);
+    EXPECT_EQ(capsule.radius(), 0.3f);
+    EXPECT_EQ(capsule.height(), 1.7f);
+    EXPECT_EQ(capsule.direction(), 2);
 }
 
 TEST(PhysicsFields, BadSizesAreRefusedAtLoadWithTheObjectAndField) {
@@ -746,9 +746,9 @@ TEST(PhysicsFields, ToolsCannotWriteABadSizeEither) {
     ASSERT_NE(radius, nullptr);
     engine::SphereCollider sphere;
     EXPECT_FALSE(radius->write(sphere, engine::ToolValue(-1.0)));
-    EXPECT_EQ(sphere.radius, 0.5f);
+    EXPECT_EQ(sphere.radius(), 0.5f);
     EXPECT_TRUE(radius->write(sphere, engine::ToolValue(2.0)));
-    EXPECT_EQ(sphere.radius, 2.0f);
+    EXPECT_EQ(sphere.radius(), 2.0f);
     const engine::FieldInfo* trigger = type->find_field("is_trigger");
     ASSERT_NE(trigger, nullptr);
     EXPECT_TRUE(trigger->write(sphere, engine::ToolValue(1.0)));
