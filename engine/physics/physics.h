@@ -60,6 +60,7 @@ public:
 protected:
     friend struct ComponentFields;
     friend void register_physics_components(ComponentRegistry& registry);
+    void on_enabled_changed() override { fields_written(); }
     Vec3 center_{0.0f};
     bool is_trigger_ = false;
 };

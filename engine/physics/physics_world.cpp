@@ -110,6 +110,9 @@ struct ColliderState {
     std::uint64_t pose_stamp = 0;       // the object's world stamp solo_pose was made from
     std::uint64_t seen_stamp = 0;       // its stamp when the structure was last caught up
     std::uint32_t id = 0;               // orders pairs; never reused within a world
+    std::uint32_t index = 0;            // its place in the world's list of colliders
+    bool dirty = false;                 // on the list of those to catch up at the next step
+    ColliderState* next_on_object = nullptr;    // the object's other colliders, in the world's list
     ShapeKind kind = ShapeKind::box;    // fixed by the component's class
     bool removed = false;
 
@@ -205,6 +208,10 @@ public:
 
     void add(Component& component);
     void remove(Component& component);
+    // What may have changed a collider: a write to its object's pose (or to one above it), or
+    // one of its own setters. It is caught up at the next step.
+    void pose_written(const Object& object);
+    void component_changed(const Component& component);
     void step(float dt);
     bool raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) const;
     PhysicsWorld::Counts counts() const;
@@ -234,6 +241,7 @@ private:
 
     // structure
     void sync_structure();
+    void mark_dirty(ColliderState& c);
     // One collider caught up with its component and object; false when it takes no part.
     bool catch_up(ColliderState& c);
     BodyState* find_body(const Object& object) const;
@@ -264,8 +272,18 @@ private:
     // changed), in the order of colliders_: found while catching up with the structure, so
     // that following the objects does not go through every collider again.
     std::vector<ColliderState*> followers_;
+    // The colliders to catch up at the next step. Nothing else about the others can have
+    // changed, unless the hierarchy did (parents, activation, components, destruction: then
+    // every collider is caught up, as after a removal).
+    std::vector<ColliderState*> dirty_;
+    std::uint64_t synced_epoch_ = 0;
+    // The placed ghosts on a body (in the order of colliders_): their body's move may carry
+    // them, so they are followed every step. Made again with ghosts_.
+    std::vector<ColliderState*> body_ghosts_;
+    std::vector<ColliderState*> caught_up_;   // this step's, in order
     std::vector<std::unique_ptr<BodyState>> bodies_;
     std::unordered_map<const Component*, ColliderState*> collider_of_;
+    std::unordered_map<const Object*, ColliderState*> first_on_object_;   // linked by next_on_object
     std::uint32_t next_id_ = 1;
     bool has_removed_ = false;
 
@@ -594,7 +612,13 @@ void BulletWorld::add(Component& component) {
         state->object = &c->object();
         state->id = next_id_++;
         state->kind = kind;
+        state->index = static_cast<std::uint32_t>(colliders_.size());
+        state->object->watch_pose();
         collider_of_[c] = state.get();
+        ColliderState*& first = first_on_object_[state->object];
+        state->next_on_object = first;
+        first = state.get();
+        mark_dirty(*state);
         colliders_.push_back(std::move(state));
     } else if (auto* r = dynamic_cast<Rigidbody*>(&component)) {
         auto state = std::make_unique<BodyState>();
@@ -611,6 +635,14 @@ void BulletWorld::remove(Component& component) {
         if (it == collider_of_.end()) return;
         ColliderState& s = *it->second;
         collider_of_.erase(it);
+        s.object->unwatch_pose();
+        auto on_object = first_on_object_.find(s.object);
+        for (ColliderState** link = &on_object->second; *link; link = &(*link)->next_on_object)
+            if (*link == &s) {
+                *link = s.next_on_object;
+                break;
+            }
+        if (!on_object->second) first_on_object_.erase(on_object);
         unplace(s);
         // Nobody hears about a collider that is gone.
         std::erase_if(pairs_, [&](const Pair& p) { return p.a == &s || p.b == &s; });
@@ -704,8 +736,12 @@ void BulletWorld::sync_structure() {
     if (has_removed_) {
         has_removed_ = false;
         ghosts_stale_ = true;
+        for (ColliderState* c : dirty_) c->dirty = false;
+        dirty_.clear();
         std::erase_if(colliders_, [](const std::unique_ptr<ColliderState>& c) { return c->removed; });
+        for (std::size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->index = static_cast<std::uint32_t>(i);
         std::erase_if(bodies_, [](const std::unique_ptr<BodyState>& b) { return b->removed; });
+        synced_epoch_ = 0;                    // every collider is looked at below
     }
     for (auto& bp : bodies_) {
         BodyState& b = *bp;
@@ -737,20 +773,63 @@ void BulletWorld::sync_structure() {
             }
         }
     }
-    followers_.clear();
-    for (auto& cp : colliders_) {
-        ColliderState& c = *cp;
-        if (!catch_up(c)) continue;
-        if (c.solo && (c.body || c.seen_stamp != c.pose_stamp)) followers_.push_back(&c);
+    // Which colliders to look at: every one after a removal or a change of the hierarchy (which
+    // may change any collider's body, presence or pose), else those marked since the last step,
+    // in the order of colliders_ either way (the order Bullet hears of them in).
+    caught_up_.clear();
+    if (synced_epoch_ != Object::hierarchy_epoch()) {
+        synced_epoch_ = Object::hierarchy_epoch();
+        for (ColliderState* c : dirty_) c->dirty = false;
+        dirty_.clear();
+        for (auto& cp : colliders_)
+            if (catch_up(*cp)) caught_up_.push_back(cp.get());
+    } else {
+        std::sort(dirty_.begin(), dirty_.end(), [](const ColliderState* a, const ColliderState* b) { return a->index < b->index; });
+        for (ColliderState* c : dirty_) {
+            c->dirty = false;
+            if (catch_up(*c)) caught_up_.push_back(c);
+        }
+        dirty_.clear();
     }
     for (auto& bp : bodies_)
         if (bp->present && !bp->in_world) build(*bp);
     if (ghosts_stale_) {
         ghosts_stale_ = false;
         ghosts_.clear();
+        body_ghosts_.clear();
         for (auto& cp : colliders_)
-            if (cp->solo && cp->trigger) ghosts_.push_back(cp.get());
+            if (cp->solo && cp->trigger) {
+                ghosts_.push_back(cp.get());
+                if (cp->body) body_ghosts_.push_back(cp.get());
+            }
     }
+    // To follow their objects: the ghosts on bodies, and the others just caught up whose pose
+    // changed, merged in the order of colliders_.
+    followers_.clear();
+    auto moved = [](const ColliderState* c) { return c->solo && !c->body && c->seen_stamp != c->pose_stamp; };
+    auto next_moved = caught_up_.begin();
+    for (ColliderState* g : body_ghosts_) {
+        for (; next_moved != caught_up_.end() && (*next_moved)->index < g->index; ++next_moved)
+            if (moved(*next_moved)) followers_.push_back(*next_moved);
+        followers_.push_back(g);
+    }
+    for (; next_moved != caught_up_.end(); ++next_moved)
+        if (moved(*next_moved)) followers_.push_back(*next_moved);
+}
+
+void BulletWorld::mark_dirty(ColliderState& c) {
+    if (c.dirty || c.removed) return;
+    c.dirty = true;
+    dirty_.push_back(&c);
+}
+
+void BulletWorld::pose_written(const Object& object) {
+    if (auto it = first_on_object_.find(&object); it != first_on_object_.end())
+        for (ColliderState* c = it->second; c; c = c->next_on_object) mark_dirty(*c);
+}
+
+void BulletWorld::component_changed(const Component& component) {
+    if (auto it = collider_of_.find(&component); it != collider_of_.end()) mark_dirty(*it->second);
 }
 
 bool BulletWorld::catch_up(ColliderState& c) {
@@ -1164,6 +1243,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::on_component_added(Component& component) { world_->add(component); }
 void PhysicsWorld::on_component_removed(Component& component) { world_->remove(component); }
+void PhysicsWorld::on_pose_written(Object& watched) { world_->pose_written(watched); }
+void PhysicsWorld::on_component_changed(Component& component) { world_->component_changed(component); }
 void PhysicsWorld::fixed_step(float dt) { world_->step(dt); }
 
 bool PhysicsWorld::raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) const {

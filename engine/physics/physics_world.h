@@ -36,6 +36,8 @@ public:
 
     void on_component_added(Component& component) override;
     void on_component_removed(Component& component) override;
+    void on_pose_written(Object& watched) override;
+    void on_component_changed(Component& component) override;
     void fixed_step(float dt) override;
 
     // See engine::raycast in physics.h.

@@ -648,6 +648,59 @@ TEST_F(Physics, RaycastSeesSolidCollidersOnlyAndSkipsTheIgnoredBody) {
     EXPECT_FALSE(engine::raycast(*engine.scene(), Vec3(0, 10, 0), Vec3(0, 1, 0), 20.0f, hit));
 }
 
+// A static collider is looked at again only when something may have moved or changed it: a
+// write to its own pose or to any object above it, one of its setters, or a change of the
+// hierarchy. Each case changes the scene, runs a step, may change it again, runs another, and
+// looks for the wall's top with a ray.
+TEST_F(Physics, AStaticColliderFollowsWhateverMovesOrResizesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::Scene&)> first, second;
+        float top;
+    };
+    auto none = [](engine::Scene&) {};
+    auto at = [](engine::Scene& scene, const char* name) -> Object& { return *scene.find(name); };
+    auto raise = [](const char* name, float by) {
+        return [name, by](engine::Scene& s) { s.find(name)->set_local_position(s.find(name)->local_position() + Vec3(0, by, 0)); };
+    };
+    const Case cases[] = {
+        {"nothing", none, none, 0.5f},
+        {"the wall rises", raise("Wall", 1), none, 1.5f},
+        {"its parent rises", raise("Parent", 1), none, 1.5f},
+        {"its grandparent rises, later", none, raise("Grand", 2), 2.5f},
+        {"its grandparent is stretched", [at](engine::Scene& t) { at(t, "Grand").set_local_scale(Vec3(1, 2, 1)); }, none, 1.0f},
+        {"it grows", [at](engine::Scene& t) { at(t, "Wall").get_component<engine::BoxCollider>()->set_size(Vec3(1, 3, 1)); }, none, 1.5f},
+        {"it moves away and back within the frame",
+         [at](engine::Scene& t) {
+             at(t, "Wall").set_local_position(Vec3(5, 0, 0));
+             at(t, "Wall").set_local_position(Vec3(0, 0, 0));
+         },
+         none, 0.5f},
+        {"it changes parents; the new one rises, the old one sinks",
+         [at](engine::Scene& t) { at(t, "Wall").attach_to(&at(t, "Other")); },
+         [at](engine::Scene& t) {
+             at(t, "Other").set_local_position(Vec3(0, 1, 0));
+             at(t, "Parent").set_local_position(Vec3(0, -3, 0));
+         },
+         1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(R"({"objects": [
+          {"name": "Other"},
+          {"name": "Grand", "children": [{"name": "Parent", "children": [
+            {"name": "Wall", "components": [{"type": "BoxCollider"}]}]}]}]})");
+        steps(1);
+        c.first(*engine.scene());
+        steps(1);
+        c.second(*engine.scene());
+        steps(1);
+        engine::RaycastHit hit;
+        ASSERT_TRUE(ray_down(Vec3(0, 10, 0), hit));
+        EXPECT_NEAR(hit.point.y, c.top, 1e-3f);
+    }
+}
+
 TEST_F(Physics, ComponentsAddedByCodeTakePartFromTheNextStep) {
     engine::Scene& scene = load(std::string(R"({"objects": [)") + floor_object + "]}");
     Object& ball = scene.create_object("Ball");
