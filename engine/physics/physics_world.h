@@ -5,7 +5,9 @@
 //
 // Each fixed step (frame step 4, after fixed_update):
 //   1. catch up with the scene: colliders and bodies that were added, removed, switched on or
-//      off, made triggers or kinematic, resized or re-parented since the last step
+//      off, made triggers or kinematic, resized or re-parented since the last step. A collider
+//      is looked at only when something may have changed it (its object watched: a write to
+//      its pose or to one above it; its setters; any change of the hierarchy), not every step
 //   2. kinematic bodies, static colliders and triggers take their objects' poses; pending
 //      move_position / move_rotation apply; scripts' teleports of dynamic bodies apply
 //   3. one Bullet step of exactly the fixed step's length
