@@ -63,9 +63,10 @@ void Object::attach_to(Object* parent) {
     set_position(world_position);
     set_rotation(world_rotation);
     Vec3 parent_scale = parent ? parent->lossy_scale() : Vec3(1.0f);
+    Vec3 scale = world_scale;
     for (int i = 0; i < 3; ++i)
-        world_scale[i] = parent_scale[i] != 0.0f ? world_scale[i] / parent_scale[i] : world_scale[i];
-    set_local_scale(world_scale);
+        if (parent_scale[i] != 0.0f) scale[i] = world_scale[i] / parent_scale[i];
+    set_local_scale(scale);
     notify_active_changed(was);
 }
 

@@ -48,7 +48,7 @@ struct BodyState;
 class Collider : public Component {
 public:
     const Vec3& center() const { return center_; }       // local offset from the object's origin
-    void set_center(Vec3 center) { center_ = center; fields_written(); }
+    void set_center(Vec3 center);
     bool is_trigger() const { return is_trigger_; }
     void set_trigger(bool trigger);
     // Static geometry that the navigation mesh may walk on (floors, stairs, ramps). Other
@@ -68,7 +68,7 @@ protected:
 class BoxCollider : public Collider {
 public:
     const Vec3& size() const { return size_; }           // full extents, local units
-    void set_size(Vec3 size) { size_ = size; fields_written(); }
+    void set_size(Vec3 size);
 
 private:
     friend void register_physics_components(ComponentRegistry& registry);
@@ -78,7 +78,7 @@ private:
 class SphereCollider : public Collider {
 public:
     float radius() const { return radius_; }
-    void set_radius(float radius) { radius_ = radius; fields_written(); }
+    void set_radius(float radius);
 
 private:
     friend void register_physics_components(ComponentRegistry& registry);
@@ -88,11 +88,11 @@ private:
 class CapsuleCollider : public Collider {
 public:
     float radius() const { return radius_; }
-    void set_radius(float radius) { radius_ = radius; fields_written(); }
+    void set_radius(float radius);
     float height() const { return height_; }              // end to end, including the caps
-    void set_height(float height) { height_ = height; fields_written(); }
+    void set_height(float height);
     int direction() const { return direction_; }          // axis: 0 x, 1 y, 2 z
-    void set_direction(int direction) { direction_ = direction; fields_written(); }
+    void set_direction(int direction);
 
 private:
     friend void register_physics_components(ComponentRegistry& registry);
