@@ -167,6 +167,13 @@ void Object::set_rotation(Quat world) {
     set_local_rotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world));
 }
 
+void Object::set_pose(Vec3 world_position, Quat world_rotation) {
+    local_rotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world_rotation)
+                              : glm::normalize(world_rotation);
+    local_position_ = parent_ ? parent_->inverse_transform_point(world_position) : world_position;
+    pose_written();
+}
+
 void Object::rotate_around(Vec3 point, Vec3 axis, float degrees) {
     Quat turn = angle_axis(degrees, axis);
     set_position(point + turn * (position() - point));

@@ -90,6 +90,8 @@ public:
     Vec3 lossy_scale() const;
     void set_position(Vec3 world);
     void set_rotation(Quat world);
+    // Both at once, as set_rotation then set_position would, with one word to the watchers.
+    void set_pose(Vec3 world_position, Quat world_rotation);
     Vec3 forward() const { return rotation() * forward_axis; }
     Vec3 right() const { return rotation() * right_axis; }
     Vec3 up() const { return rotation() * up_axis; }

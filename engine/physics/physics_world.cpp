@@ -1011,8 +1011,7 @@ void BulletWorld::write_back() {
         b.known_transform = t;
         Quat rotation = to_quat(t.getRotation());
         Object& o = *b.object;
-        o.set_rotation(rotation);
-        o.set_position(to_vec(t.getOrigin()) - rotation * b.com);
+        o.set_pose(to_vec(t.getOrigin()) - rotation * b.com, rotation);
         // Read back what the object reports, so that the next step's comparison sees no move.
         b.known_position = o.position();
         b.known_rotation = o.rotation();
