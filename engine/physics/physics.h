@@ -48,9 +48,9 @@ struct BodyState;
 class Collider : public Component {
 public:
     const Vec3& center() const { return center_; }       // local offset from the object's origin
-    void set_center(Vec3 center);
+    void set_center(Vec3 center) { change(center_, center); }
     bool is_trigger() const { return is_trigger_; }
-    void set_trigger(bool trigger);
+    void set_trigger(bool trigger) { change(is_trigger_, trigger); }
     // Static geometry that the navigation mesh may walk on (floors, stairs, ramps). Other
     // static colliders are obstacles for it.
     bool walkable = false;
@@ -61,6 +61,12 @@ protected:
     friend struct ComponentFields;
     friend void register_physics_components(ComponentRegistry& registry);
     void on_enabled_changed() override { fields_written(); }
+    // Every setter: the physics world looks at the collider again at its next step.
+    template <typename T>
+    void change(T& field, T value) {
+        field = value;
+        fields_written();
+    }
     Vec3 center_{0.0f};
     bool is_trigger_ = false;
 };
@@ -68,7 +74,7 @@ protected:
 class BoxCollider : public Collider {
 public:
     const Vec3& size() const { return size_; }           // full extents, local units
-    void set_size(Vec3 size);
+    void set_size(Vec3 size) { change(size_, size); }
 
 private:
     friend void register_physics_components(ComponentRegistry& registry);
@@ -78,7 +84,7 @@ private:
 class SphereCollider : public Collider {
 public:
     float radius() const { return radius_; }
-    void set_radius(float radius);
+    void set_radius(float radius) { change(radius_, radius); }
 
 private:
     friend void register_physics_components(ComponentRegistry& registry);
@@ -88,11 +94,11 @@ private:
 class CapsuleCollider : public Collider {
 public:
     float radius() const { return radius_; }
-    void set_radius(float radius);
+    void set_radius(float radius) { change(radius_, radius); }
     float height() const { return height_; }              // end to end, including the caps
-    void set_height(float height);
+    void set_height(float height) { change(height_, height); }
     int direction() const { return direction_; }          // axis: 0 x, 1 y, 2 z
-    void set_direction(int direction);
+    void set_direction(int direction) { change(direction_, direction); }
 
 private:
     friend void register_physics_components(ComponentRegistry& registry);

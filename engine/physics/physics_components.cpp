@@ -20,42 +20,6 @@
 
 namespace engine {
 
-// Each setter tells the physics world, which looks at the collider again at its next step.
-void Collider::set_trigger(bool trigger) {
-    is_trigger_ = trigger;
-    fields_written();
-}
-
-void Collider::set_center(Vec3 center) {
-    center_ = center;
-    fields_written();
-}
-
-void BoxCollider::set_size(Vec3 size) {
-    size_ = size;
-    fields_written();
-}
-
-void SphereCollider::set_radius(float radius) {
-    radius_ = radius;
-    fields_written();
-}
-
-void CapsuleCollider::set_radius(float radius) {
-    radius_ = radius;
-    fields_written();
-}
-
-void CapsuleCollider::set_height(float height) {
-    height_ = height;
-    fields_written();
-}
-
-void CapsuleCollider::set_direction(int direction) {
-    direction_ = direction;
-    fields_written();
-}
-
 Rigidbody* Collider::attached_body() const { return object().get_component_in_parent<Rigidbody>(); }
 
 void Rigidbody::set_kinematic(bool kinematic) { kinematic_ = kinematic; }
