@@ -558,3 +558,28 @@ TEST_F(ScenarioRun, TheFirstScreenIsTheScenariosStartOrTheDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component's field written by name reaches the engine's modules as its setter would: the
+// physics world looks at the collider again and the ray meets the grown sphere.
+TEST_F(ScenarioRun, SetWritesAComponentsFieldAsItsSetterWould) {
+    std::string error;
+    ASSERT_TRUE(engine.open_scene_text(R"({"objects": [
+      {"name": "ball", "components": [{"type": "SphereCollider", "radius": 0.5}]}]})",
+                                       "ball", &error))
+        << error;
+    auto top = [&] {
+        engine::RaycastHit hit;
+        return engine::raycast(*engine.scene(), engine::Vec3(0, 10, 0), engine::Vec3(0, -1, 0), 20.0f, hit)
+                   ? hit.point.y
+                   : -1.0f;
+    };
+    ASSERT_EQ(play("frames 5\n").status, 0);
+    EXPECT_NEAR(top(), 0.5f, 1e-3f);
+    app::RunResult r = play("set SphereCollider#radius 2\nframes 5\n");
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_NEAR(top(), 2.0f, 1e-3f);
+}
+
+}  // namespace
