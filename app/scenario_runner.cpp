@@ -668,7 +668,6 @@ void Runner::operator()(const cmd::Set& c) {
         auto write = [&](const engine::ToolValue& value) { return i.field->write(*i.component, value); };
         if (!write_value(write, c.value))
             bad(v.text + " does not take " + json_text(c.value.text) + " (" + i.field->expected + ")");
-        i.component->fields_written();
         return;
     }
     if (v.kind != Var::Kind::dotted) bad(v.text + " cannot be set" + cannot);

@@ -47,6 +47,7 @@ void add_kind_field(ComponentType& type, const char* name, const char* expected,
         std::optional<E> kind = s ? kind_named(*s) : std::nullopt;
         if (!kind) return false;
         static_cast<T&>(c).*member = *kind;
+        c.fields_written();
         return true;
     };
     type.fields.push_back(std::move(f));

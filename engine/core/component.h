@@ -30,7 +30,8 @@ public:
     Behaviour* as_behaviour() const { return behaviour_; }
 
     // Tells the scene's modules that something they read of this component changed: called by
-    // an engine component's setters, and by whoever writes its fields by name (tools, tests).
+    // an engine component's setters, and by a write of one of its fields by name (a tool's, a
+    // scenario's).
     void fields_written();
 
     // The registered type (set by the registry when the component was made from a scene file

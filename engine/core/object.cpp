@@ -60,8 +60,7 @@ void Object::attach_to(Object* parent) {
     Vec3 world_scale = lossy_scale();
     bool was = is_active();
     set_parent_raw(parent);
-    set_position(world_position);
-    set_rotation(world_rotation);
+    set_pose(world_position, world_rotation);
     Vec3 parent_scale = parent ? parent->lossy_scale() : Vec3(1.0f);
     Vec3 scale = world_scale;
     for (int i = 0; i < 3; ++i)
@@ -159,18 +158,19 @@ Vec3 Object::inverse_transform_point(Vec3 world_point) const {
     return p;
 }
 
-void Object::set_position(Vec3 world) {
-    set_local_position(parent_ ? parent_->inverse_transform_point(world) : world);
+Vec3 Object::local_position_at(Vec3 world) const { return parent_ ? parent_->inverse_transform_point(world) : world; }
+
+Quat Object::local_rotation_at(Quat world) const {
+    return parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
 }
 
-void Object::set_rotation(Quat world) {
-    set_local_rotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world));
-}
+void Object::set_position(Vec3 world) { set_local_position(local_position_at(world)); }
+
+void Object::set_rotation(Quat world) { set_local_rotation(local_rotation_at(world)); }
 
 void Object::set_pose(Vec3 world_position, Quat world_rotation) {
-    local_rotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world_rotation)
-                              : glm::normalize(world_rotation);
-    local_position_ = parent_ ? parent_->inverse_transform_point(world_position) : world_position;
+    local_rotation_ = local_rotation_at(world_rotation);
+    local_position_ = local_position_at(world_position);
     pose_written();
 }
 

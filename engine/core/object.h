@@ -191,6 +191,9 @@ private:
         next_lookup_ = (next_lookup_ + 1) % lookup_slots;
     }
     void set_parent_raw(Object* parent);
+    // The local position and rotation that put this object at a world pose, under its parent.
+    Vec3 local_position_at(Vec3 world) const;
+    Quat local_rotation_at(Quat world) const;
     // Adds `delta` watches to the count of this object and of every object above it.
     void count_watches_below(int delta);
     void pose_written() {
@@ -201,8 +204,8 @@ private:
     // Recomputes the cached active-in-hierarchy flag of this object and its children.
     void refresh_active();
 
-    // What the physics world's per-step passes read of every object (with the local pose
-    // above) comes first, so that they touch as few cache lines of it as they can.
+    // What the physics world reads of an object it catches up (with the local pose below)
+    // comes first, so that it touches as few cache lines of it as it can.
     Scene* scene_;
     ObjectId id_;
     bool active_ = true;

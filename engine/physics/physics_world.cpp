@@ -97,8 +97,8 @@ static_assert(sizeof(ShapeKey) == sizeof(ShapeKind) + 9 * sizeof(float), "ShapeK
 
 struct BodyState;
 
-// What the per-step passes read of every collider comes first, so that they touch as few
-// cache lines of it as they can: the passes walk all of them each step.
+// What catching a collider up reads comes first, so that it touches as few cache lines of it
+// as it can.
 struct ColliderState {
     Collider* collider = nullptr;
     Object* object = nullptr;
@@ -242,6 +242,7 @@ private:
     // structure
     void sync_structure();
     void mark_dirty(ColliderState& c);
+    void forget_marks();
     // One collider caught up with its component and object; false when it takes no part.
     bool catch_up(ColliderState& c);
     BodyState* find_body(const Object& object) const;
@@ -327,23 +328,6 @@ ShapeKey key_of(const Collider& c, ShapeKind kind, Vec3 scale) {
         }
     }
     return k;
-}
-
-// Whether `k` is what key_of would make of `c` now, compared bit for bit as ShapeKey compares,
-// without making the key: every collider is checked each step, nearly always unchanged.
-bool same_bits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
-bool key_holds(const ShapeKey& k, const Collider& c, ShapeKind kind, Vec3 scale) {
-    if (k.kind != kind || !same_bits(&k.scale, &scale, sizeof scale) || !same_bits(&k.center, &c.center(), sizeof c.center()))
-        return false;
-    switch (kind) {
-        case ShapeKind::box: {
-            const Vec3& size = static_cast<const BoxCollider&>(c).size();
-            return same_bits(&k.dims, &size, sizeof size);
-        }
-        case ShapeKind::sphere:
-        case ShapeKind::capsule: return key_of(c, kind, scale) == k;     // few of them
-    }
-    return false;
 }
 
 // Sizes are baked into the shape (scale included), so no shape carries a local scaling.
@@ -736,8 +720,7 @@ void BulletWorld::sync_structure() {
     if (has_removed_) {
         has_removed_ = false;
         ghosts_stale_ = true;
-        for (ColliderState* c : dirty_) c->dirty = false;
-        dirty_.clear();
+        forget_marks();                       // before the states they point at go
         std::erase_if(colliders_, [](const std::unique_ptr<ColliderState>& c) { return c->removed; });
         for (std::size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->index = static_cast<std::uint32_t>(i);
         std::erase_if(bodies_, [](const std::unique_ptr<BodyState>& b) { return b->removed; });
@@ -779,8 +762,7 @@ void BulletWorld::sync_structure() {
     caught_up_.clear();
     if (synced_epoch_ != Object::hierarchy_epoch()) {
         synced_epoch_ = Object::hierarchy_epoch();
-        for (ColliderState* c : dirty_) c->dirty = false;
-        dirty_.clear();
+        forget_marks();
         for (auto& cp : colliders_)
             if (catch_up(*cp)) caught_up_.push_back(cp.get());
     } else {
@@ -817,6 +799,11 @@ void BulletWorld::sync_structure() {
         if (moved(*next_moved)) followers_.push_back(*next_moved);
 }
 
+void BulletWorld::forget_marks() {
+    for (ColliderState* c : dirty_) c->dirty = false;
+    dirty_.clear();
+}
+
 void BulletWorld::mark_dirty(ColliderState& c) {
     if (c.dirty || c.removed) return;
     c.dirty = true;
@@ -850,8 +837,8 @@ bool BulletWorld::catch_up(ColliderState& c) {
     const Object::WorldPose& pose = c.object->world_pose();
     c.seen_stamp = pose.stamp;
     bool carried = body && body->object != c.object;      // below its body's object
-    bool unchanged = c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger &&
-                     key_holds(c.key, collider, c.kind, pose.scale);
+    const ShapeKey key = key_of(collider, c.kind, pose.scale);
+    bool unchanged = c.place != ColliderState::Place::none && body == c.body && trigger == c.trigger && key == c.key;
     // Only a member of a body has a pose in the body's frame to keep up with.
     if (unchanged && (c.place != ColliderState::Place::member || !carried)) return true;
     Vec3 rel_position(0.0f);
@@ -859,7 +846,7 @@ bool BulletWorld::catch_up(ColliderState& c) {
     if (carried) relative_pose(*c.object, *body->object, rel_position, rel_rotation);
     if (unchanged && rel_position == c.rel_position && rel_rotation == c.rel_rotation) return true;
     unplace(c);
-    place(c, body, trigger, key_of(collider, c.kind, pose.scale), rel_position, rel_rotation);
+    place(c, body, trigger, key, rel_position, rel_rotation);
     return true;
 }
 
@@ -1020,9 +1007,9 @@ void BulletWorld::write_back() {
     // overlaps are judged where the body ended up. The dbvt broadphase pairs a moved proxy at
     // once (its pairs that ended are left to contactPairTest to reject).
     Object::StillPass still;
-    for (ColliderState* cp : ghosts_) {
+    for (ColliderState* cp : body_ghosts_) {
         ColliderState& c = *cp;
-        if (!c.solo || !c.trigger || !c.body || c.body->kinematic) continue;
+        if (!c.solo || c.body->kinematic) continue;
         follow_object(c, c.object->world_pose().stamp);
     }
 }

@@ -59,6 +59,7 @@ FieldInfo property(std::string name, std::function<V(const T&)> get, std::functi
         if (!Codec::write(value, tool)) return false;
         if (check && !check(value, nullptr).empty()) return false;
         set(static_cast<T&>(c), value);
+        c.fields_written();
         return true;
     };
     return info;

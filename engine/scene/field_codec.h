@@ -218,7 +218,11 @@ Fields<T>& Fields<T>::field(std::string name, M T::*member) {
         Codec::load(j, static_cast<T&>(c).*member, r);
     };
     info.read = [member](const Component& c) { return Codec::read(static_cast<const T&>(c).*member); };
-    info.write = [member](Component& c, const ToolValue& v) { return Codec::write(static_cast<T&>(c).*member, v); };
+    info.write = [member](Component& c, const ToolValue& v) {
+        if (!Codec::write(static_cast<T&>(c).*member, v)) return false;
+        c.fields_written();
+        return true;
+    };
     type_.fields.push_back(std::move(info));
     return *this;
 }

@@ -62,6 +62,7 @@ struct FieldInfo {
     std::function<void(Component&, const nlohmann::json&, ReferenceResolver&)> load;   // throws SceneError text
     std::function<std::optional<ToolValue>(const Component&)> read;                   // nullopt: not readable
     std::function<bool(Component&, const ToolValue&)> write;                           // false: wrong kind
+    // (a write that takes tells the scene's modules, through Component::fields_written)
 };
 
 struct ComponentType {

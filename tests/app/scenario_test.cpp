@@ -557,10 +557,6 @@ TEST_F(ScenarioRun, TheFirstScreenIsTheScenariosStartOrTheDefault) {
                                         R"({"t":0.017,"frame":1,"event":"load","screen":"avascene"})"}));
 }
 
-}  // namespace
-
-namespace {
-
 // A component's field written by name reaches the engine's modules as its setter would: the
 // physics world looks at the collider again and the ray meets the grown sphere.
 TEST_F(ScenarioRun, SetWritesAComponentsFieldAsItsSetterWould) {

@@ -279,8 +279,6 @@ TEST_F(DrawnFrame, ShadowLightGlowBlendAndOrderGoWhereTheyBelong) {
     EXPECT_EQ(run_of(instances_of("pebble")[0])->kind, engine::MeshKind::sphere_coarse);
 }
 
-}  // namespace
-
 // The torch's part of the picture holds every point its cone lights in front of the eye, is
 // no larger than the cone makes it, and is empty when the torch points away behind the eye.
 TEST_F(DrawnFrame, ShadowLightsPartOfThePictureHoldsItsCone) {
@@ -359,3 +357,5 @@ TEST_F(DrawnFrame, RunsTheShadowLightReachesKnowTheirPartOfThePicture) {
             << "corner " << c << " at (" << x << ", " << y << ") outside its box";
     }
 }
+
+}  // namespace
