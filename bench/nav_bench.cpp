@@ -95,10 +95,12 @@ engine::NavMeshParams nav_level_params() {
     p.agent_max_climb = 0.9f;
     p.agent_max_slope = 45.0f;
     p.min_region_size = 12.0f;
-    // Free in the workload: regions merged whatever their size and long border edges left whole
-    // (neither moves the mesh's outline), which gives fewer polygons for every query to cross.
+    // Free in the workload: the open floors cut into layers, regions merged whatever their size
+    // and long border edges left whole (none moves the mesh's outline), which gives fewer
+    // polygons for every query to cross (24 against 29 cut by watershed).
     p.merge_region_size = 1000.0f;
     p.edge_max_length = 0.0f;
+    p.partition = engine::NavPartition::layers;
     return p;
 }
 

@@ -39,6 +39,11 @@ namespace engine {
 
 class NavWorld;
 
+// How the walkable area is cut into regions, each of which becomes polygons: watershed gives
+// the roundest regions, monotone builds fastest (long thin polygons), layers cuts an open
+// area into fewer regions (one polygon less to cross now and then).
+enum class NavPartition : int { watershed, monotone, layers };
+
 // How the mesh is built. Lengths in metres, the slope in degrees.
 struct NavMeshParams {
     float cell_size = 0.15f;               // horizontal resolution of the voxel grid
@@ -54,6 +59,7 @@ struct NavMeshParams {
     float edge_max_error = 1.3f;           // in cells: how far a border may stray from the voxels
     float detail_sample_distance = 6.0f;   // in cells: spacing of the height samples
     float detail_sample_max_error = 1.0f;  // in cell heights: how far the surface may stray
+    NavPartition partition = NavPartition::watershed;
 };
 
 // Scene component that carries the build settings of its screen (the first one found).

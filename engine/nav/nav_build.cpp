@@ -58,6 +58,20 @@ bool local_box(const Collider& collider, LocalBox& box) {
     return false;
 }
 
+// The regions of the eroded area, cut as the settings ask. Watershed and layers regions that
+// are too small are dropped; watershed and monotone ones also merge small neighbours.
+bool build_regions(rcContext& ctx, rcCompactHeightfield& chf, const rcConfig& cfg, NavPartition partition) {
+    switch (partition) {
+        case NavPartition::monotone:
+            return rcBuildRegionsMonotone(&ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+        case NavPartition::layers:
+            return rcBuildLayerRegions(&ctx, chf, 0, cfg.minRegionArea);
+        case NavPartition::watershed:
+            break;
+    }
+    return rcBuildDistanceField(&ctx, chf) && rcBuildRegions(&ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+}
+
 }  // namespace
 
 void NavGeometry::add_box(const Vec3 corners[8], bool is_walkable) {
@@ -193,8 +207,7 @@ bool build_tile(const NavGeometry& geometry, const NavMeshParams& p, std::vector
         return false;
     }
     solid.reset();
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !build_regions(ctx, *chf, cfg, p.partition)) {
         error = "building the regions failed";
         return false;
     }

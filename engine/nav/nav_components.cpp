@@ -1,9 +1,37 @@
 #include "engine/nav/nav_components.h"
 
+#include <string>
+
 #include "engine/nav/nav.h"
+#include "engine/scene/checked_field.h"
 #include "engine/scene/registry.h"
 
 namespace engine {
+
+namespace {
+
+constexpr const char* partition_names[] = {"watershed", "monotone", "layers"};
+
+const char* name_of(NavPartition p) { return partition_names[static_cast<int>(p)]; }
+
+bool partition_named(const std::string& name, NavPartition& out) {
+    for (int i = 0; i < 3; ++i)
+        if (name == partition_names[i]) {
+            out = static_cast<NavPartition>(i);
+            return true;
+        }
+    return false;
+}
+
+detail::Check<std::string> a_partition() {
+    return [](const std::string& name, const nlohmann::json*) -> std::string {
+        NavPartition p;
+        if (partition_named(name, p)) return {};
+        return "expected \"watershed\", \"monotone\" or \"layers\", found \"" + name + "\"";
+    };
+}
+
+}  // namespace
 
 void register_nav_components(ComponentRegistry& r) {
     {
@@ -20,7 +48,8 @@ void register_nav_components(ComponentRegistry& r) {
     {
         // The members live in NavMeshParams; the field list names them on the component.
         using S = NavMeshSettings;
-        Fields<S> f(r.add<S>("NavMeshSettings"));
+        ComponentType& t = r.add<S>("NavMeshSettings");
+        Fields<S> f(t);
         f.field<float>("cell_size", &S::cell_size)
             .field<float>("cell_height", &S::cell_height)
             .field<float>("agent_height", &S::agent_height)
@@ -33,6 +62,9 @@ void register_nav_components(ComponentRegistry& r) {
             .field<float>("edge_max_error", &S::edge_max_error)
             .field<float>("detail_sample_distance", &S::detail_sample_distance)
             .field<float>("detail_sample_max_error", &S::detail_sample_max_error);
+        t.fields.push_back(detail::property<S, std::string>(
+            "partition", [](const S& s) { return std::string(name_of(s.partition)); },
+            [](S& s, const std::string& name) { partition_named(name, s.partition); }, a_partition()));
     }
 }
 

@@ -442,4 +442,44 @@ TEST_F(Nav, AMeshWithoutHeightSamplesBuildsAndFollowsTheRamp) {
     EXPECT_TRUE(world.find_path({-7, 0, 0}, {0, 2, 15}, corners));
 }
 
+// However the floors are cut into regions, the mesh keeps to the same shape: its edge a radius
+// in from the floor's end, round the crate, up the ramp, never to the island.
+TEST_F(Nav, EveryPartitionGivesTheSameWalkableShape) {
+    std::vector<std::vector<float>> meshes;
+    for (const char* partition : {"watershed", "monotone", "layers"}) {
+        SCOPED_TRACE(partition);
+        NavWorld& world =
+            open(level("", std::string(R"(, {"type": "NavMeshSettings", "partition": ")") + partition + "\"}"));
+        ASSERT_TRUE(world.has_mesh());
+        std::vector<float> verts;
+        world.for_each_polygon([&](const Vec3* v, int n) {
+            for (int i = 0; i < n; ++i) verts.insert(verts.end(), {v[i].x, v[i].y, v[i].z});
+        });
+        meshes.push_back(verts);
+        Vec3 out;
+        ASSERT_TRUE(world.nearest_point({9.9f, 0, -2}, out, 2.0f, 0.5f));
+        EXPECT_NEAR(out.x, 9.4f, 0.16f);
+        std::vector<Vec3> corners;
+        ASSERT_TRUE(world.find_path({-7, 0, 0}, {-1, 0, 0}, corners));
+        ASSERT_GE(corners.size(), 3u) << "round the crate";
+        for (Vec3 c : corners) EXPECT_FALSE(std::abs(c.x + 4.0f) < 1.5f && std::abs(c.z) < 1.5f);
+        ASSERT_TRUE(world.find_path({-7, 0, 0}, {0, 2, 15}, corners));
+        EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [](Vec3 c) { return c.x > 4.0f && c.x < 8.0f; }));
+        EXPECT_FALSE(world.find_path({-7, 0, 0}, {1, 5, -20}, corners)) << "the island";
+    }
+    // The setting reaches the build: each cut gives polygons of its own.
+    EXPECT_NE(meshes[0], meshes[1]);
+    EXPECT_NE(meshes[0], meshes[2]);
+}
+
+TEST_F(Nav, AnUnknownPartitionIsRefusedAtLoad) {
+    std::string error;
+    EXPECT_FALSE(engine.open_scene_text(level("", R"(, {"type": "NavMeshSettings", "partition": "fastest"})"),
+                                        "fixture", &error));
+    EXPECT_NE(error.find("object \"ground\""), std::string::npos) << error;
+    EXPECT_NE(error.find("field \"partition\""), std::string::npos) << error;
+    EXPECT_NE(error.find("expected \"watershed\", \"monotone\" or \"layers\", found \"fastest\""), std::string::npos)
+        << error;
+}
+
 }  // namespace
