@@ -50,6 +50,18 @@ std::string agent(const std::string& name, Vec3 at, const std::string& fields = 
 
 float horizontal_distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// The ways of `level`: round the crate, up the ramp, and none to the island.
+void expect_the_levels_ways(NavWorld& world) {
+    std::vector<Vec3> corners;
+    ASSERT_TRUE(world.find_path({-7, 0, 0}, {-1, 0, 0}, corners));
+    ASSERT_GE(corners.size(), 3u) << "round the crate";
+    for (Vec3 c : corners) EXPECT_FALSE(std::abs(c.x + 4.0f) < 1.5f && std::abs(c.z) < 1.5f);
+    ASSERT_TRUE(world.find_path({-7, 0, 0}, {0, 2, 15}, corners));
+    EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [](Vec3 c) { return c.x > 4.0f && c.x < 8.0f; }));
+    EXPECT_FALSE(world.find_path({-7, 0, 0}, {1, 5, -20}, corners)) << "the island";
+    EXPECT_TRUE(corners.empty());
+}
+
 class Nav : public test::EngineFixture {
 protected:
     NavWorld& open(const std::string& text) {
@@ -377,13 +389,7 @@ TEST_F(Nav, MeshHasFloorsAndRampButNothingUnderObstacles) {
     ASSERT_EQ(corners.size(), 2u);
     EXPECT_LT(glm::distance(corners[0], Vec3(-7, 0, -3.5f)), 0.01f);
     EXPECT_LT(glm::distance(corners[1], Vec3(7, 0, -3.5f)), 0.01f);
-    ASSERT_TRUE(world.find_path({-7, 0, 0}, {-1, 0, 0}, corners));
-    ASSERT_GE(corners.size(), 3u) << "round the crate";
-    for (Vec3 c : corners) EXPECT_FALSE(std::abs(c.x + 4.0f) < 1.5f && std::abs(c.z) < 1.5f);
-    ASSERT_TRUE(world.find_path({-7, 0, 0}, {0, 2, 15}, corners));
-    EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [](Vec3 c) { return c.x > 4.0f && c.x < 8.0f; }));
-    EXPECT_FALSE(world.find_path({-7, 0, 0}, {1, 5, -20}, corners)) << "the island";
-    EXPECT_TRUE(corners.empty());
+    expect_the_levels_ways(world);
 }
 
 TEST_F(Nav, ObstaclesOfEachShapeBlockTheirFootprint) {
@@ -459,13 +465,7 @@ TEST_F(Nav, EveryPartitionGivesTheSameWalkableShape) {
         Vec3 out;
         ASSERT_TRUE(world.nearest_point({9.9f, 0, -2}, out, 2.0f, 0.5f));
         EXPECT_NEAR(out.x, 9.4f, 0.16f);
-        std::vector<Vec3> corners;
-        ASSERT_TRUE(world.find_path({-7, 0, 0}, {-1, 0, 0}, corners));
-        ASSERT_GE(corners.size(), 3u) << "round the crate";
-        for (Vec3 c : corners) EXPECT_FALSE(std::abs(c.x + 4.0f) < 1.5f && std::abs(c.z) < 1.5f);
-        ASSERT_TRUE(world.find_path({-7, 0, 0}, {0, 2, 15}, corners));
-        EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [](Vec3 c) { return c.x > 4.0f && c.x < 8.0f; }));
-        EXPECT_FALSE(world.find_path({-7, 0, 0}, {1, 5, -20}, corners)) << "the island";
+        expect_the_levels_ways(world);
     }
     // The setting reaches the build: each cut gives polygons of its own.
     EXPECT_NE(meshes[0], meshes[1]);
