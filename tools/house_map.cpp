@@ -267,24 +267,9 @@ std::vector<std::array<float, 2>> hull(std::vector<std::array<float, 2>> p) {
 }
 
 bool footprint_of(const engine::Collider& c, Footprint& out) {
-    Vec3 center(0.0f), half(0.0f);
-    bool round = false;
-    if (auto* b = dynamic_cast<const engine::BoxCollider*>(&c)) {
-        center = b->center();
-        half = glm::abs(b->size()) * 0.5f;
-    } else if (auto* s = dynamic_cast<const engine::SphereCollider*>(&c)) {
-        center = s->center();
-        half = Vec3(std::abs(s->radius()));
-        round = true;
-    } else if (auto* k = dynamic_cast<const engine::CapsuleCollider*>(&c)) {
-        center = k->center();
-        float r = std::abs(k->radius());
-        half = Vec3(r);
-        half[std::clamp(k->direction(), 0, 2)] = std::max(r, std::abs(k->height()) * 0.5f);
-        round = true;
-    } else {
-        return false;
-    }
+    Vec3 center, half;
+    if (!c.local_box(center, half)) return false;
+    const bool round = !dynamic_cast<const engine::BoxCollider*>(&c);   // spheres and capsules
     const engine::Object& o = c.object();
     Vec3 position = o.position();
     engine::Quat rotation = o.rotation();

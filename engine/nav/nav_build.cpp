@@ -32,32 +32,6 @@ struct RecastDeleter {
 template <typename T>
 using RecastPtr = std::unique_ptr<T, RecastDeleter>;
 
-// Local box of a collider: centre and half extents in the object's space.
-struct LocalBox {
-    Vec3 center;
-    Vec3 half;
-};
-
-bool local_box(const Collider& collider, LocalBox& box) {
-    if (auto* b = dynamic_cast<const BoxCollider*>(&collider)) {
-        box = {b->center(), glm::abs(b->size()) * 0.5f};
-        return true;
-    }
-    if (auto* s = dynamic_cast<const SphereCollider*>(&collider)) {
-        box = {s->center(), Vec3(std::abs(s->radius()))};
-        return true;
-    }
-    if (auto* c = dynamic_cast<const CapsuleCollider*>(&collider)) {
-        float r = std::abs(c->radius());
-        Vec3 half(r);
-        int axis = std::clamp(c->direction(), 0, 2);
-        half[axis] = std::max(r, std::abs(c->height()) * 0.5f);
-        box = {c->center(), half};
-        return true;
-    }
-    return false;
-}
-
 // The regions of the eroded area, cut as the settings ask. Watershed and layers regions that
 // are too small are dropped; watershed and monotone ones also merge small neighbours.
 bool build_regions(rcContext& ctx, rcCompactHeightfield& chf, const rcConfig& cfg, NavPartition partition) {
@@ -105,8 +79,8 @@ void collect_geometry(const std::vector<Collider*>& colliders, NavGeometry& out)
         if (!c->is_active_and_enabled() || c->is_trigger() || c->attached_body()) continue;
         // An agent's own colliders walk with it; they are no part of the level.
         if (c->object().get_component_in_parent<NavAgent>()) continue;
-        LocalBox box;
-        if (!local_box(*c, box)) continue;
+        Vec3 center, half;
+        if (!c->local_box(center, half)) continue;
         const Object& o = c->object();
         Vec3 position = o.position();
         Quat rotation = o.rotation();
@@ -114,7 +88,7 @@ void collect_geometry(const std::vector<Collider*>& colliders, NavGeometry& out)
         Vec3 corners[8];
         for (int i = 0; i < 8; ++i) {
             Vec3 sign((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f);
-            corners[i] = position + rotation * (scale * (box.center + sign * box.half));
+            corners[i] = position + rotation * (scale * (center + sign * half));
         }
         out.add_box(corners, c->walkable);
     }

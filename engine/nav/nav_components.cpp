@@ -1,5 +1,6 @@
 #include "engine/nav/nav_components.h"
 
+#include <iterator>
 #include <string>
 
 #include "engine/nav/nav.h"
@@ -15,7 +16,7 @@ constexpr const char* partition_names[] = {"watershed", "monotone", "layers"};
 const char* name_of(NavPartition p) { return partition_names[static_cast<int>(p)]; }
 
 bool partition_named(const std::string& name, NavPartition& out) {
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < std::size(partition_names); ++i)
         if (name == partition_names[i]) {
             out = static_cast<NavPartition>(i);
             return true;

@@ -56,6 +56,9 @@ public:
     bool walkable = false;
     // The body this collider belongs to (its object's or the nearest above), or null.
     Rigidbody* attached_body() const;
+    // The box the shape fills in its object's frame (before the object's scale): its centre and
+    // half extents, a sphere's or capsule's bounding box. False for a collider of no known shape.
+    bool local_box(Vec3& center, Vec3& half) const;
 
 protected:
     friend struct ComponentFields;

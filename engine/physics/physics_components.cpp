@@ -22,6 +22,25 @@ namespace engine {
 
 Rigidbody* Collider::attached_body() const { return object().get_component_in_parent<Rigidbody>(); }
 
+bool Collider::local_box(Vec3& center, Vec3& half) const {
+    center = center_;
+    if (auto* b = dynamic_cast<const BoxCollider*>(this)) {
+        half = glm::abs(b->size()) * 0.5f;
+        return true;
+    }
+    if (auto* s = dynamic_cast<const SphereCollider*>(this)) {
+        half = Vec3(std::abs(s->radius()));
+        return true;
+    }
+    if (auto* c = dynamic_cast<const CapsuleCollider*>(this)) {
+        const float r = std::abs(c->radius());
+        half = Vec3(r);
+        half[std::clamp(c->direction(), 0, 2)] = std::max(r, std::abs(c->height()) * 0.5f);
+        return true;
+    }
+    return false;
+}
+
 void Rigidbody::set_kinematic(bool kinematic) { kinematic_ = kinematic; }
 
 namespace {

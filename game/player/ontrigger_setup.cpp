@@ -103,7 +103,7 @@ void ontrigger::awake() {
     auto& s = shared::ontrigger;
 
     if (auto* bear2 = component_on<engine::AudioSource>(bearaudiosource2)) bear2->set_enabled(true);
-    engine::listener().volume = stored(key::volume);
+    apply_stored_volume();
     if (std::optional<bool> shown = stored_mask_shown()) {
         if (*shown)
             show(mask);

@@ -4,8 +4,6 @@
 
 namespace game {
 
-void apply_stored_volume() { engine::listener().volume = stored(key::volume); }
-
 void apply_mask(const engine::Ref<engine::Object>& mask) {
     if (std::optional<bool> shown = stored_mask_shown()) set_shown(mask, *shown);
 }

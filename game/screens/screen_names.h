@@ -16,10 +16,6 @@
 
 namespace game {
 
-// Sets the listener volume from the stored "volume". A slider's value reaches the listener
-// only this way, when the next screen that applies it starts.
-void apply_stored_volume();
-
 // Shows or hides `mask` by the stored "ismaskon".
 void apply_mask(const engine::Ref<engine::Object>& mask);
 

@@ -13,6 +13,8 @@ int stored(key::IntKey key) { return engine::prefs().get_int(key.name, key.fallb
 void store(key::FloatKey key, float value) { engine::prefs().set_float(key.name, value); }
 void store(key::IntKey key, int value) { engine::prefs().set_int(key.name, value); }
 
+void apply_stored_volume() { engine::listener().volume = stored(key::volume); }
+
 std::optional<bool> stored_mask_shown() {
     switch (stored(key::ismaskon)) {
         case 1:

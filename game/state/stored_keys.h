@@ -42,6 +42,10 @@ int stored(key::IntKey key);
 void store(key::FloatKey key, float value);
 void store(key::IntKey key, int value);
 
+// Sets the listener volume from the stored "volume". A slider's value reaches the listener
+// only this way, when the next screen (or the night) that applies it starts.
+void apply_stored_volume();
+
 // What the stored "ismaskon" asks of a mask: true shown (1), false hidden (0), nothing for any
 // other value, which leaves the mask and the settings toggles as their screen built them.
 std::optional<bool> stored_mask_shown();
