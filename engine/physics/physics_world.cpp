@@ -78,6 +78,16 @@ bool same(const btTransform& a, const btTransform& b) {
     return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
 
+// Below this many pairs or manifolds a step's working set stays in the cache and asking the
+// memory ahead only costs time; above it (a heap of a thousand boxes) the walks wait on misses.
+constexpr int prefetch_from = 512;
+
+// Asks the memory for the `size` bytes at `p`, a line at a time; nothing more happens to them.
+void prefetch_lines(const void* p, std::size_t size) {
+    const char* bytes = static_cast<const char*>(p);
+    for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(bytes + at);
+}
+
 }  // namespace
 
 // ---- states ---------------------------------------------------------------------------------
@@ -155,14 +165,59 @@ struct BodyState {
 // the broadphase pair only has to exist, with no narrowphase manifold kept behind it. While
 // the triggers are being judged the answer is the usual one, because the per-child algorithms
 // of a compound body only produce contacts when they may have a manifold.
+// In a large world it also reads ahead in the step's walk of the pairs (see near_callback).
 class Dispatcher : public btCollisionDispatcher {
 public:
-    using btCollisionDispatcher::btCollisionDispatcher;
+    explicit Dispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {
+        setNearCallback(&Dispatcher::near_callback);
+    }
     bool judging_triggers = false;
+    const btBroadphasePairArray* pairs = nullptr;   // the pair cache's array, which the step walks in order
+
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         if (!judging_triggers && (!a->hasContactResponse() || !b->hasContactResponse())) return false;
         return btCollisionDispatcher::needsCollision(a, b);
     }
+
+    // Bullet's own near callback, after asking the memory for what the pairs a few places on in
+    // the walk will read: the walk is bound by the misses on each pair's algorithm, manifold and
+    // objects, which lie scattered in their pools.
+    static void near_callback(btBroadphasePair& pair, btCollisionDispatcher& base, const btDispatcherInfo& info) {
+        auto& self = static_cast<Dispatcher&>(base);
+        if (self.pairs && self.pairs->size() >= prefetch_from) {
+            const auto first = reinterpret_cast<std::uintptr_t>(&(*self.pairs)[0]);
+            const auto here = reinterpret_cast<std::uintptr_t>(&pair);
+            const std::size_t n = static_cast<std::size_t>(self.pairs->size());
+            if (here >= first && here < first + n * sizeof(btBroadphasePair))
+                self.prefetch_ahead(&(*self.pairs)[0], (here - first) / sizeof(btBroadphasePair), n);
+        }
+        defaultNearCallback(pair, base, info);
+    }
+
+private:
+    static constexpr std::size_t far_ahead = 8;     // the pair, its algorithm and its proxies
+    static constexpr std::size_t near_ahead = 4;    // the objects and the manifolds (their pointers are in by now)
+
+    void prefetch_ahead(const btBroadphasePair* pairs_at, std::size_t at, std::size_t n) {
+        if (at + far_ahead < n) {
+            const btBroadphasePair& far = pairs_at[at + far_ahead];
+            __builtin_prefetch(far.m_algorithm);
+            __builtin_prefetch(far.m_pProxy0);
+            __builtin_prefetch(far.m_pProxy1);
+        }
+        if (at + near_ahead >= n) return;
+        const btBroadphasePair& near = pairs_at[at + near_ahead];
+        for (const btBroadphaseProxy* proxy : {near.m_pProxy0, near.m_pProxy1})
+            prefetch_lines(proxy->m_clientObject, 4 * 64);
+        if (btCollisionAlgorithm* algorithm = near.m_algorithm) {
+            ahead_manifolds_.resizeNoInitialize(0);
+            algorithm->getAllContactManifolds(ahead_manifolds_);
+            for (int i = 0; i < ahead_manifolds_.size(); ++i)
+                prefetch_lines(ahead_manifolds_[i], sizeof(btPersistentManifold));
+        }
+    }
+
+    btManifoldArray ahead_manifolds_;   // reused
 };
 
 // Trigger overlaps only need to know whether two shapes touch, never how deep they are. When
@@ -201,6 +256,27 @@ private:
     btConvexConvexAlgorithm::CreateFunc overlap_;
 };
 
+// Bullet's sequential-impulse solver, which turns each manifold into rows in the same order,
+// after asking the memory for the manifolds and bodies a few places on: the conversion is
+// bound by the misses on them.
+class Solver : public btSequentialImpulseConstraintSolver {
+protected:
+    void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override {
+        if (count < prefetch_from) {
+            btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (i + 4 < count) prefetch_lines(manifolds[i + 4], sizeof(btPersistentManifold));
+            if (i + 2 < count) {
+                prefetch_lines(manifolds[i + 2]->getBody0(), sizeof(btRigidBody));
+                prefetch_lines(manifolds[i + 2]->getBody1(), sizeof(btRigidBody));
+            }
+            convertContact(manifolds[i], info);
+        }
+    }
+};
+
 class BulletWorld {
 public:
     BulletWorld();
@@ -221,7 +297,7 @@ public:
     Configuration configuration;
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    Solver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
 private:
@@ -569,6 +645,7 @@ bool quick_touch_children(const btCollisionObject& x, const btCollisionObject& y
 
 BulletWorld::BulletWorld() {
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_callback);
+    dispatcher.pairs = &broadphase.getOverlappingPairCache()->getOverlappingPairArray();
     world.setGravity(btVector3(0, -9.81f, 0));
     // Static geometry keeps its bounds until it is moved (then updated by hand); the bounds of
     // sleeping bodies do not change.
