@@ -15,26 +15,56 @@ namespace detail {
 
 namespace {
 // Free frames by size class (multiples of 64 bytes); frames above the largest class go to the
-// heap each time.
+// heap each time. A class that runs out carves a block of frames at once, so that even scripts
+// whose sequences multiply reach the heap only once in many starts.
 constexpr std::size_t frame_grain = 64;
 constexpr std::size_t frame_classes = 64;
+constexpr std::size_t block_bytes = 4096;
+constexpr std::size_t min_frames_per_block = 16;
 
-// Never destroyed, so that a frame released during the program's exit still finds its list.
-std::vector<void*>& free_frames(std::size_t size_class) {
-    static auto* lists = new std::vector<void*>[frame_classes];
-    return lists[size_class];
+struct FrameClass {
+    std::vector<void*> free;
+    std::size_t carved = 0;     // frames of this class ever made; `free` always has room for all
+};
+
+// Never destroyed, so that a frame released during the program's exit still finds its class.
+struct FramePool {
+    FrameClass classes[frame_classes];
+    std::vector<void*> blocks;  // every block, kept for the program's life
+};
+
+FramePool& pool() {
+    static auto* p = new FramePool;
+    return *p;
 }
 
 std::size_t size_class_of(std::size_t size) { return (size + frame_grain - 1) / frame_grain; }
+
+// Room for `n` in `v`, doubling as push_back does: an exact reserve would go to the heap
+// with every block.
+void make_room(std::vector<void*>& v, std::size_t n) {
+    if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
+}
+
+void carve_block(FrameClass& frames, std::size_t frame_bytes) {
+    const std::size_t count = std::max(min_frames_per_block, block_bytes / frame_bytes);
+    FramePool& p = pool();
+    make_room(p.blocks, p.blocks.size() + 1);
+    make_room(frames.free, frames.carved + count);
+    auto* block = static_cast<char*>(::operator new(count * frame_bytes));
+    p.blocks.push_back(block);
+    frames.carved += count;
+    for (std::size_t i = count; i-- > 0;) frames.free.push_back(block + i * frame_bytes);
+}
 }  // namespace
 
 void* allocate_routine_frame(std::size_t size) {
     std::size_t c = size_class_of(size);
     if (c >= frame_classes) return ::operator new(size);
-    std::vector<void*>& list = free_frames(c);
-    if (list.empty()) return ::operator new(c * frame_grain);
-    void* frame = list.back();
-    list.pop_back();
+    FrameClass& frames = pool().classes[c];
+    if (frames.free.empty()) carve_block(frames, c * frame_grain);
+    void* frame = frames.free.back();
+    frames.free.pop_back();
     return frame;
 }
 
@@ -44,13 +74,8 @@ void release_routine_frame(void* frame, std::size_t size) noexcept {
         ::operator delete(frame);
         return;
     }
-    // The list may grow here (it keeps its room afterwards); if that fails, the frame goes back
-    // to the heap instead.
-    try {
-        free_frames(c).push_back(frame);
-    } catch (const std::bad_alloc&) {
-        ::operator delete(frame);
-    }
+    // Never grows here: the list has room for every frame of its class.
+    pool().classes[c].free.push_back(frame);
 }
 
 }  // namespace detail

@@ -1166,6 +1166,10 @@ void BulletWorld::find_pairs() {
             ++j;
         }
     }
+    // Grown by doubling, as push_back would: an insert into too small a vector makes it exactly
+    // as large as it needs, so every new most of events would cost an allocation.
+    const std::size_t all_events = events_.size() + entering_.size() + staying_.size();
+    if (all_events > events_.capacity()) events_.reserve(std::max(all_events, 2 * events_.capacity()));
     events_.insert(events_.end(), entering_.begin(), entering_.end());
     events_.insert(events_.end(), staying_.begin(), staying_.end());
     pairs_.swap(scratch_pairs_);

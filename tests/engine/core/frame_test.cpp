@@ -2,6 +2,9 @@
 // the order of updates, sequences and agents within a frame, and the clock after a long frame.
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
@@ -320,6 +323,33 @@ TEST(Random, DrawsStayInTheirRangesAndReachTheirEnds) {
     EXPECT_EQ(r.range_int(4, 4), 4);
     engine::Random a(42), b(42);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range_int(0, 1000), b.range_int(0, 1000));
+}
+
+// Sequence frames come from blocks carved per size: each frame handed out is its own aligned
+// room, and frames given back are handed out again before any new memory is taken.
+TEST(RoutineFrames, FramesAreSeparateAlignedAndReusedOnceReleased) {
+    constexpr std::size_t size = 100;              // rounds up to 128-byte rooms
+    constexpr int count = 70;                       // more than one block of them
+    std::vector<char*> first;
+    for (int i = 0; i < count; ++i) {
+        auto* f = static_cast<char*>(engine::detail::allocate_routine_frame(size));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(f) % alignof(std::max_align_t), 0u);
+        std::fill(f, f + size, static_cast<char>(i));
+        first.push_back(f);
+    }
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(std::all_of(first[i], first[i] + size, [&](char c) { return c == static_cast<char>(i); }))
+            << "frame " << i << " was overwritten by another";
+    std::vector<char*> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 1; i < sorted.size(); ++i) ASSERT_GE(sorted[i] - sorted[i - 1], std::ptrdiff_t(size));
+
+    for (char* f : first) engine::detail::release_routine_frame(f, size);
+    std::vector<char*> again;
+    for (int i = 0; i < count; ++i) again.push_back(static_cast<char*>(engine::detail::allocate_routine_frame(size)));
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, sorted);
+    for (char* f : again) engine::detail::release_routine_frame(f, size);
 }
 
 TEST(Clock, FixedStepsKeepPaceWithSixtyHertzFrames) {
