@@ -224,7 +224,7 @@ void BM_Physics(benchmark::State& state) {
     const int cubes = static_cast<int>(state.range(0));
     const int frames = static_cast<int>(state.range(1));
     Layout layout = physics_scene(cubes, 1);
-    int enters = 0, exits = 0;
+    int enters = 0, exits = 0, sleeping = 0;
     for (auto _ : state) {
         engine::Engine e(quiet());
         std::string error;
@@ -235,6 +235,7 @@ void BM_Physics(benchmark::State& state) {
         double seconds = bench_support::timed_frames(e, frames, 1.0 / 60.0);
         state.SetIterationTime(seconds);
         state.counters["per_frame_us"] = seconds * 1e6 / frames;
+        if (const auto* physics = e.scene()->find_module<engine::PhysicsWorld>()) sleeping = physics->counts().sleeping;
         std::string failed = check(*e.scene(), layout, frames, &enters, &exits);
         if (!failed.empty()) {
             bench_support::fail(state, "physics K=" + std::to_string(cubes) + " F=" + std::to_string(frames), failed);
@@ -245,6 +246,7 @@ void BM_Physics(benchmark::State& state) {
     state.counters["F"] = frames;
     state.counters["enters"] = enters;
     state.counters["exits"] = exits;
+    state.counters["sleeping"] = sleeping;     // cubes asleep after the last frame
 }
 BENCHMARK(BM_Physics)
     ->Args({100, 600})
@@ -269,8 +271,8 @@ public:
             };
             std::printf("RESULT workload=physics K=%d F=%d per_frame_us=%.1f check=%s\n", int(at("K")), int(at("F")),
                         at("per_frame_us"), bench_support::failures == 0 ? "ok" : "failed");
-            std::printf("physics K=%d F=%d: the walker entered %d and left %d trigger boxes\n", int(at("K")),
-                        int(at("F")), int(at("enters")), int(at("exits")));
+            std::printf("physics K=%d F=%d: the walker entered %d and left %d trigger boxes; %d cubes asleep at the end\n",
+                        int(at("K")), int(at("F")), int(at("enters")), int(at("exits")), int(at("sleeping")));
         }
     }
 };

@@ -1291,9 +1291,10 @@ PhysicsWorld::Counts BulletWorld::counts() const {
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
         const btCollisionObject* o = objects[i];
-        if (o->getUserIndex() == owner_body)
+        if (o->getUserIndex() == owner_body) {
             ++n.bodies;
-        else if (o->hasContactResponse())
+            n.sleeping += o->getActivationState() == ISLAND_SLEEPING;
+        } else if (o->hasContactResponse())
             ++n.statics;
         else
             ++n.triggers;

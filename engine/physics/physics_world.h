@@ -48,10 +48,11 @@ public:
     Vec3 gravity() const;
     void set_gravity(Vec3 gravity);               // metres per second squared; default (0, -9.81, 0)
 
-    // Counts for tests and tools: bodies in the Bullet world (dynamic and kinematic), static
-    // colliders, and triggers.
+    // Counts for tests and tools: bodies in the Bullet world (dynamic and kinematic) and how
+    // many of them sleep, static colliders, and triggers.
     struct Counts {
         int bodies = 0;
+        int sleeping = 0;
         int statics = 0;
         int triggers = 0;
     };
