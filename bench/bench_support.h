@@ -45,6 +45,11 @@ inline double counter(const benchmark::BenchmarkReporter::Run& run, const char* 
     return it == run.counters.end() ? 0.0 : double(it->second);
 }
 
+// Whether the run is the median of a benchmark's repetitions.
+inline bool is_median(const benchmark::BenchmarkReporter::Run& run) {
+    return run.run_type == benchmark::BenchmarkReporter::Run::RT_Aggregate && run.aggregate_name == "median";
+}
+
 // The console's table, and each finished run without an error handed to `print`, which prints
 // its RESULT line. No colours: an escape code at the start of a line would hide the RESULT
 // line from the tools that collect it.

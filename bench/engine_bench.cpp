@@ -106,34 +106,26 @@ void BM_StartToMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToMenu)->Unit(benchmark::kMillisecond);
 
-// Prints the RESULT lines from the finished runs.
-class ResultReporter : public benchmark::ConsoleReporter {
-public:
-    // Plain output, so that RESULT lines start their line even on a colour terminal.
-    ResultReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            std::string name = r.benchmark_name();
-            if (name.rfind("BM_Frame", 0) == 0) {
-                auto at = [&](const char* k) { auto it = r.counters.find(k); return it == r.counters.end() ? 0.0 : double(it->second); };
-                std::printf("RESULT workload=frame objects=1000 sequences=100 per_frame_us=%.2f per_call_ns=%.1f "
-                            "allocations_per_frame=%.2f check=%s\n",
-                            r.GetAdjustedRealTime(), at("per_call_ns") * 1e9, at("allocations_per_frame"),
-                            at("check_ok") == 1 ? "ok" : "failed");
-            } else if (name.rfind("BM_StartToMenu", 0) == 0) {
-                std::printf("RESULT workload=start_to_menu ms=%.2f check=ok\n", r.GetAdjustedRealTime());
-            }
-        }
+using bench_support::counter;
+
+// The RESULT line of a finished run.
+void print_result(const benchmark::BenchmarkReporter::Run& r) {
+    const std::string name = r.benchmark_name();
+    if (name.rfind("BM_Frame", 0) == 0) {
+        std::printf("RESULT workload=frame objects=1000 sequences=100 per_frame_us=%.2f per_call_ns=%.1f "
+                    "allocations_per_frame=%.2f check=%s\n",
+                    r.GetAdjustedRealTime(), counter(r, "per_call_ns") * 1e9, counter(r, "allocations_per_frame"),
+                    counter(r, "check_ok") == 1 ? "ok" : "failed");
+    } else if (name.rfind("BM_StartToMenu", 0) == 0) {
+        std::printf("RESULT workload=start_to_menu ms=%.2f check=ok\n", r.GetAdjustedRealTime());
     }
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bench_support::count_library_allocations();
-    ResultReporter reporter;
+    bench_support::ResultReporter reporter(print_result);
     bench_support::run(argc, argv, reporter);
     return 0;
 }

@@ -137,42 +137,33 @@ void BM_HouseTenMinutes(benchmark::State& state) {
 }
 BENCHMARK(BM_HouseTenMinutes)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-class ResultReporter : public benchmark::ConsoleReporter {
-public:
-    ResultReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            std::string name = r.benchmark_name();
-            auto at = [&](const char* k) {
-                auto it = r.counters.find(k);
-                return it == r.counters.end() ? 0.0 : double(it->second);
-            };
-            if (name.rfind("BM_HouseTenMinutes", 0) == 0) {
-                if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
-                double seconds = at("seconds");
-                std::printf("RESULT workload=house_ten_minutes seconds=%.3f real_time_factor=%.0f check=ok\n", seconds,
-                            seconds > 0 ? 600.0 / seconds : 0.0);
-            } else if (name == "BM_HouseLoad/0")
-                std::printf("RESULT workload=house_load mesh=built ms=%.2f check=ok\n", r.GetAdjustedRealTime());
-            else if (name == "BM_HouseLoad/1")
-                std::printf("RESULT workload=house_load mesh=cached ms=%.2f check=ok\n", r.GetAdjustedRealTime());
-            else if (name.rfind("BM_HouseFrame/", 0) == 0)
-                std::printf("RESULT workload=%s per_frame_us=%.2f bear_m_per_s=%.2f allocations_per_frame=%.3f "
-                            "allocations=%.0f frames=%.0f check=%s\n",
-                            name.rfind("BM_HouseFrame/0", 0) == 0 ? "house_patrol" : "house_chase",
-                            r.GetAdjustedRealTime(), at("bear_m_per_s"), at("allocations_per_frame"), at("allocations"),
-                            at("frames"), at("check_ok") == 1 ? "ok" : "failed");
-        }
-    }
-};
+using bench_support::counter;
+
+// The RESULT line of a finished run (of the ten minutes, their median).
+void print_result(const benchmark::BenchmarkReporter::Run& r) {
+    const std::string name = r.benchmark_name();
+    if (name.rfind("BM_HouseTenMinutes", 0) == 0) {
+        if (!bench_support::is_median(r)) return;
+        double seconds = counter(r, "seconds");
+        std::printf("RESULT workload=house_ten_minutes seconds=%.3f real_time_factor=%.0f check=ok\n", seconds,
+                    seconds > 0 ? 600.0 / seconds : 0.0);
+    } else if (name == "BM_HouseLoad/0")
+        std::printf("RESULT workload=house_load mesh=built ms=%.2f check=ok\n", r.GetAdjustedRealTime());
+    else if (name == "BM_HouseLoad/1")
+        std::printf("RESULT workload=house_load mesh=cached ms=%.2f check=ok\n", r.GetAdjustedRealTime());
+    else if (name.rfind("BM_HouseFrame/", 0) == 0)
+        std::printf("RESULT workload=%s per_frame_us=%.2f bear_m_per_s=%.2f allocations_per_frame=%.3f "
+                    "allocations=%.0f frames=%.0f check=%s\n",
+                    name.rfind("BM_HouseFrame/0", 0) == 0 ? "house_patrol" : "house_chase", r.GetAdjustedRealTime(),
+                    counter(r, "bear_m_per_s"), counter(r, "allocations_per_frame"), counter(r, "allocations"),
+                    counter(r, "frames"), counter(r, "check_ok") == 1 ? "ok" : "failed");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bench_support::count_library_allocations();
-    ResultReporter reporter;
+    bench_support::ResultReporter reporter(print_result);
     bench_support::run(argc, argv, reporter);
     return 0;
 }

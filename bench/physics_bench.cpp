@@ -256,31 +256,22 @@ BENCHMARK(BM_Physics)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
-// Prints the RESULT line from each workload's median run. No colours: an escape code at the
-// start of a line would hide the RESULT line from tools that collect it.
-class ResultReporter : public benchmark::ConsoleReporter {
-public:
-    ResultReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
-            auto at = [&](const char* k) {
-                auto it = r.counters.find(k);
-                return it == r.counters.end() ? 0.0 : double(it->second);
-            };
-            std::printf("RESULT workload=physics K=%d F=%d per_frame_us=%.1f check=%s\n", int(at("K")), int(at("F")),
-                        at("per_frame_us"), bench_support::failures == 0 ? "ok" : "failed");
-            std::printf("physics K=%d F=%d: the walker entered %d and left %d trigger boxes; %d cubes asleep at the end\n",
-                        int(at("K")), int(at("F")), int(at("enters")), int(at("exits")), int(at("sleeping")));
-        }
-    }
-};
+using bench_support::counter;
+
+// The RESULT line from each workload's median run.
+void print_result(const benchmark::BenchmarkReporter::Run& r) {
+    if (!bench_support::is_median(r)) return;
+    const int cubes = int(counter(r, "K")), frames = int(counter(r, "F"));
+    std::printf("RESULT workload=physics K=%d F=%d per_frame_us=%.1f check=%s\n", cubes, frames,
+                counter(r, "per_frame_us"), bench_support::failures == 0 ? "ok" : "failed");
+    std::printf("physics K=%d F=%d: the walker entered %d and left %d trigger boxes; %d cubes asleep at the end\n",
+                cubes, frames, int(counter(r, "enters")), int(counter(r, "exits")), int(counter(r, "sleeping")));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ResultReporter reporter;
+    bench_support::ResultReporter reporter(print_result);
     bench_support::run(argc, argv, reporter);
     return bench_support::failures == 0 ? 0 : 1;
 }

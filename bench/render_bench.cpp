@@ -169,32 +169,23 @@ void BM_RenderBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderBuild)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-class ResultReporter : public benchmark::ConsoleReporter {
-public:
-    ResultReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        const char* const cases[] = {"lights=on", "lights=off", "lights=off flashlight=on"};
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            const std::string name = r.benchmark_name();
-            auto at = [&](const char* k) {
-                auto it = r.counters.find(k);
-                return it == r.counters.end() ? 0.0 : double(it->second);
-            };
-            const char* check = at("check_ok") == 1 ? "ok" : "failed";
-            for (int m = 0; m < 3; ++m)
-                if (name.rfind("BM_RenderHouse/" + std::to_string(m), 0) == 0)
-                    std::printf("RESULT workload=render_house size=%dx%d %s median_ms=%.2f p99_ms=%.2f "
-                                "cpu_ms=%.2f draw_calls=%.0f triangles=%.0f check=%s\n",
-                                width, height, cases[m], at("median_ms"), at("p99_ms"), at("cpu_ms"),
-                                at("draw_calls"), at("triangles"), check);
-            if (name.rfind("BM_RenderBuild", 0) == 0)
-                std::printf("RESULT workload=render_build per_frame_us=%.2f instances=%.0f lights=%.0f check=%s\n",
-                            r.GetAdjustedRealTime(), at("instances"), at("lights"), check);
-        }
-    }
-};
+using bench_support::counter;
+
+// The RESULT line of a finished run.
+void print_result(const benchmark::BenchmarkReporter::Run& r) {
+    const char* const cases[] = {"lights=on", "lights=off", "lights=off flashlight=on"};
+    const std::string name = r.benchmark_name();
+    const char* check = counter(r, "check_ok") == 1 ? "ok" : "failed";
+    for (int m = 0; m < 3; ++m)
+        if (name.rfind("BM_RenderHouse/" + std::to_string(m), 0) == 0)
+            std::printf("RESULT workload=render_house size=%dx%d %s median_ms=%.2f p99_ms=%.2f "
+                        "cpu_ms=%.2f draw_calls=%.0f triangles=%.0f check=%s\n",
+                        width, height, cases[m], counter(r, "median_ms"), counter(r, "p99_ms"), counter(r, "cpu_ms"),
+                        counter(r, "draw_calls"), counter(r, "triangles"), check);
+    if (name.rfind("BM_RenderBuild", 0) == 0)
+        std::printf("RESULT workload=render_build per_frame_us=%.2f instances=%.0f lights=%.0f check=%s\n",
+                    r.GetAdjustedRealTime(), counter(r, "instances"), counter(r, "lights"), check);
+}
 
 }  // namespace
 
@@ -204,7 +195,7 @@ int main(int argc, char** argv) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("LP_NUM_THREADS", "2", 0);
     if (engine::Display* d = display()) std::printf("bench_render: %s\n", d->description().c_str());
-    ResultReporter reporter;
+    bench_support::ResultReporter reporter(print_result);
     bench_support::run(argc, argv, reporter);
     return bench_support::failures == 0 ? 0 : 1;
 }

@@ -345,36 +345,27 @@ BENCHMARK(BM_Insects)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
-// Prints the RESULT line from each workload's median run.
-class ResultReporter : public benchmark::ConsoleReporter {
-public:
-    // Plain output, so that RESULT lines start their line even on a colour terminal.
-    ResultReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
-            auto at = [&](const char* k) {
-                auto it = r.counters.find(k);
-                return it == r.counters.end() ? 0.0 : double(it->second);
-            };
-            const bool swarm = r.benchmark_name().rfind("BM_Swarm", 0) == 0;
-            std::printf("RESULT workload=%s N=%d F=%d per_frame_us=%.1f per_insect_ns=%.1f check=%s\n",
-                        swarm ? "swarm" : "insects", int(at("N")), int(at("F")), at("per_frame_us"),
-                        at("per_insect_ns"), bench_support::failures == 0 ? "ok" : "failed");
-            if (swarm)
-                std::printf("swarm N=%d F=%d: %d targets reached\n", int(at("N")), int(at("F")), int(at("reached")));
-            else
-                std::printf("insects N=%d F=%d: %d rests began in 60 frames after the timed ones\n", int(at("N")),
-                            int(at("F")), int(at("resting")));
-        }
-    }
-};
+using bench_support::counter;
+
+// The RESULT line from each workload's median run.
+void print_result(const benchmark::BenchmarkReporter::Run& r) {
+    if (!bench_support::is_median(r)) return;
+    const bool swarm = r.benchmark_name().rfind("BM_Swarm", 0) == 0;
+    const int insects = int(counter(r, "N")), frames = int(counter(r, "F"));
+    std::printf("RESULT workload=%s N=%d F=%d per_frame_us=%.1f per_insect_ns=%.1f check=%s\n", swarm ? "swarm" : "insects",
+                insects, frames, counter(r, "per_frame_us"), counter(r, "per_insect_ns"),
+                bench_support::failures == 0 ? "ok" : "failed");
+    if (swarm)
+        std::printf("swarm N=%d F=%d: %d targets reached\n", insects, frames, int(counter(r, "reached")));
+    else
+        std::printf("insects N=%d F=%d: %d rests began in 60 frames after the timed ones\n", insects, frames,
+                    int(counter(r, "resting")));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ResultReporter reporter;
+    bench_support::ResultReporter reporter(print_result);
     bench_support::run(argc, argv, reporter);
     return bench_support::failures == 0 ? 0 : 1;
 }
