@@ -581,9 +581,36 @@ Overlap core_overlap(const btTransform& ta, const btVector3& a, const btTransfor
     return overlapping ? Overlap::overlapping : Overlap::unsure;
 }
 
+// The point of a core (a box about its pose's origin, which may be flat, a segment or a point)
+// nearest to `p`.
+btVector3 nearest_in_core(const btTransform& pose, const btVector3& half, const btVector3& p) {
+    btVector3 local = pose.invXform(p);
+    local.setValue(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
+                   std::clamp(local.z(), -half.z(), half.z()));
+    return pose * local;
+}
+
+// Whether two cores are certainly nearer than `distance`: a point of each, found by projecting
+// from one core onto the other in turn (which closes in on the nearest pair of points of two
+// convex sets), and the two points are nearer than that, so the cores are too. False says
+// nothing either way.
+bool cores_nearer_than(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b,
+                       btScalar distance) {
+    if (distance <= 0) return false;
+    constexpr int rounds = 6;
+    btVector3 on_a = ta.getOrigin();
+    for (int i = 0; i < rounds; ++i) {
+        const btVector3 on_b = nearest_in_core(tb, b, on_a);
+        on_a = nearest_in_core(ta, a, on_b);
+        if ((on_a - on_b).length2() < distance * distance) return true;
+    }
+    return false;
+}
+
 // Whether two plain shapes touch, decided without Bullet where their cores settle it: apart
-// when the cores are farther apart than the margins, touching when the cores overlap (a
-// contact at negative distance, as contactPairTest would report). A sphere is measured from
+// when the cores are farther apart than the margins, touching when the cores overlap or two of
+// their points are nearer than the margins (a contact at negative distance, as contactPairTest
+// would report). A sphere is measured from
 // its centre to the other's core. A millimetre keeps both answers clear of the closest-points
 // test's own tolerances; anything nearer is left to that test.
 //
@@ -614,7 +641,9 @@ Overlap quick_touch(const btCollisionShape& x_shape, const btTransform& tx, cons
         if (distance > apart_beyond + tol) return Overlap::apart;
         return distance < margins - tol ? Overlap::overlapping : Overlap::unsure;
     }
-    return core_overlap(tx, vx.core, ty, vy.core, apart_beyond, tol);
+    Overlap o = core_overlap(tx, vx.core, ty, vy.core, apart_beyond, tol);
+    if (o == Overlap::unsure && cores_nearer_than(tx, vx.core, ty, vy.core, margins - tol)) return Overlap::overlapping;
+    return o;
 }
 
 Overlap quick_touch(const btCollisionObject& x, const btCollisionObject& y) {

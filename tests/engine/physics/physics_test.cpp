@@ -246,6 +246,11 @@ TEST_F(Physics, TurnedShapesOverlapWhereTheirGeometryDoesAtEdgesCornersAndInside
     const std::string sphere = R"({"type": "SphereCollider", "radius": 0.25})";
     const std::string lying_capsule = R"({"type": "CapsuleCollider", "radius": 0.2, "height": 1, "direction": 0})";
     const std::string big_box = R"({"type": "BoxCollider", "size": [10, 10, 10]})";
+    // Two boxes on one body: a compound, whose boxes are judged with their sharp corners; the
+    // second stands well clear of the zone.
+    const std::string two_boxes = box + R"(, {"type": "BoxCollider", "size": [0.5, 0.5, 0.5], "center": [0, 3, 0]})";
+    const float turned_reach = 0.21f * (0.8660254f + 0.5f) + 0.04f;   // a 0.5 box turned 30 degrees, its
+                                                                      // rounded edge from its centre
     const float corner = 0.25f * r2;                    // a turned 0.5 box's corner from its centre
     const float diagonal = 1.0f / 1.7320508f;           // along (1, 1, 1), per unit
     const Case cases[] = {
@@ -264,6 +269,10 @@ TEST_F(Physics, TurnedShapesOverlapWhereTheirGeometryDoesAtEdgesCornersAndInside
         {"sphere deep inside", "[0, 30, 0]", sphere.c_str(), 0.2f, -0.3f, 0.1f, "[0, 0, 0]", true},
         {"capsule deep inside, turned", "[0, 0, 0]", lying_capsule.c_str(), 0, 0.3f, 0, "[0, 60, 20]", true},
         {"box around the zone", "[10, 20, 30]", big_box.c_str(), 0.5f, 0, 0, "[0, 0, 0]", true},
+        // Within a margin of the face, where the shapes' cores alone do not settle it.
+        {"compound's box 1 cm short", "[0, 0, 0]", two_boxes.c_str(), 1 + 0.25f + 0.01f, 0, 0, "[0, 0, 0]", false},
+        {"compound's box 1 cm in", "[0, 0, 0]", two_boxes.c_str(), 1 + 0.25f - 0.01f, 0, 0, "[0, 0, 0]", true},
+        {"turned box's edge 2 cm in", "[0, 0, 0]", box.c_str(), 1 + turned_reach - 0.02f, 0, 0, "[0, 0, 30]", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
