@@ -514,10 +514,15 @@ struct CoreView {
     btScalar margin;
 };
 
-bool core_view(const btCollisionShape& shape, CoreView& view) {
+inline bool core_view(const btCollisionShape& shape, CoreView& view) {
     view.margin = shape.getMargin();
     switch (shape.getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: view.core = static_cast<const btBoxShape&>(shape).getHalfExtentsWithoutMargin(); return true;
+        case BOX_SHAPE_PROXYTYPE: {
+            // A box thinner than twice its margin has no core: Bullet keeps a negative extent
+            // there, which is no box, and only Bullet's own test knows what it touches.
+            view.core = static_cast<const btBoxShape&>(shape).getHalfExtentsWithoutMargin();
+            return view.core.x() >= 0 && view.core.y() >= 0 && view.core.z() >= 0;
+        }
         case SPHERE_SHAPE_PROXYTYPE: view.core = btVector3(0, 0, 0); return true;
         case CAPSULE_SHAPE_PROXYTYPE: {
             const auto& capsule = static_cast<const btCapsuleShape&>(shape);

@@ -229,6 +229,29 @@ TEST_F(Physics, ANearMissIsNoOverlapAndATouchIsOne) {
     }
 }
 
+TEST_F(Physics, AZoneThinnerThanTwoMarginsIsTouchedWhereItStands) {
+    // A plate 2 cm thick at the origin, a trigger; a mover whose near side is `gap` from its face,
+    // on either side of it.
+    struct Case {
+        const char* collider;    // its near side is 0.25 from its centre
+        float side;
+        float gap;
+        bool overlaps;
+    };
+    const char* sphere = R"({"type": "SphereCollider", "radius": 0.25})";
+    const char* box = R"({"type": "BoxCollider", "size": [0.5, 0.5, 0.5]})";
+    for (const Case& c : {Case{sphere, 1, 0.01f, false}, Case{sphere, 1, -0.01f, true}, Case{sphere, -1, 0.01f, false},
+                          Case{sphere, -1, -0.01f, true}, Case{box, 1, 0.01f, false}, Case{box, -1, -0.01f, true}}) {
+        SCOPED_TRACE(std::string(c.collider) + " side " + std::to_string(c.side) + " gap " + std::to_string(c.gap));
+        load(std::string(R"({"objects": [
+          {"name": "Plate", "components": [{"type": "BoxCollider", "size": [0.02, 2, 2], "is_trigger": true}, {"type": "TriggerLog"}]},
+          {"name": "Mover", "position": [)") + std::to_string(c.side * (0.01f + 0.25f + c.gap)) + R"(, 0, 0], "components": [
+            {"type": "Rigidbody", "is_kinematic": true}, )" + c.collider + "]}]}");
+        steps(2);
+        EXPECT_EQ(take("Plate"), (c.overlaps ? std::vector<std::string>{"1 enter Mover", "2 stay Mover"} : std::vector<std::string>{}));
+    }
+}
+
 TEST_F(Physics, TurnedShapesOverlapWhereTheirGeometryDoesAtEdgesCornersAndInside) {
     // A zone 2 wide at the origin (turned or not) and a mover placed 5 cm short of touching it
     // or 8 cm into it, corner, edge or end first, and movers wholly inside it or around it.
