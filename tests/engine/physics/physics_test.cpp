@@ -78,6 +78,9 @@ engine::EngineConfig quiet() {
     return c;
 }
 
+// The trigger zone of the overlap tests: 2 wide at its object's origin.
+constexpr const char* zone_box = R"({"type": "BoxCollider", "size": [2, 2, 2], "is_trigger": true})";
+
 class Physics : public ::testing::Test {
 protected:
     Physics() : engine(quiet()) {
@@ -108,6 +111,22 @@ protected:
         std::vector<std::string> out;
         out.swap(log(name).heard);
         return out;
+    }
+    // A trigger zone with `zone_collider` and a kinematic mover with `mover_collider` where
+    // the strings place them (JSON positions and rotations in degrees), two steps later: whether
+    // the zone heard the mover enter and stay, or heard nothing. Anything else fails the test.
+    bool zone_meets_mover(const std::string& zone_collider, const std::string& zone_rotation, Vec3 mover_at,
+                          const std::string& mover_rotation, const std::string& mover_collider) {
+        load(R"({"objects": [
+          {"name": "Zone", "rotation": )" + zone_rotation + R"(, "components": [)" + zone_collider + R"(, {"type": "TriggerLog"}]},
+          {"name": "Mover", "position": [)" + std::to_string(mover_at.x) + ", " + std::to_string(mover_at.y) + ", " +
+             std::to_string(mover_at.z) + R"(], "rotation": )" + mover_rotation + R"(, "components": [
+            {"type": "Rigidbody", "is_kinematic": true}, )" + mover_collider + "]}]}");
+        steps(2);
+        const std::vector<std::string> heard = take("Zone");
+        if (heard.empty()) return false;
+        EXPECT_EQ(heard, (std::vector<std::string>{"1 enter Mover", "2 stay Mover"}));
+        return true;
     }
     engine::PhysicsWorld& world() { return *engine.scene()->find_module<engine::PhysicsWorld>(); }
     bool ray_down(Vec3 from, engine::RaycastHit& hit) {
@@ -220,12 +239,7 @@ TEST_F(Physics, ANearMissIsNoOverlapAndATouchIsOne) {
                           Case{R"({"type": "CapsuleCollider", "radius": 0.25, "height": 1})", 0.01f, false},
                           Case{R"({"type": "CapsuleCollider", "radius": 0.25, "height": 1})", -0.01f, true}}) {
         SCOPED_TRACE(std::string(c.collider) + " gap " + std::to_string(c.gap));
-        load(std::string(R"({"objects": [
-          {"name": "Zone", "components": [{"type": "BoxCollider", "size": [2, 2, 2], "is_trigger": true}, {"type": "TriggerLog"}]},
-          {"name": "Mover", "position": [)") + std::to_string(1.25f + c.gap) + R"(, 0, 0], "components": [
-            {"type": "Rigidbody", "is_kinematic": true}, )" + c.collider + "]}]}");
-        steps(2);
-        EXPECT_EQ(take("Zone"), (c.overlaps ? std::vector<std::string>{"1 enter Mover", "2 stay Mover"} : std::vector<std::string>{}));
+        EXPECT_EQ(zone_meets_mover(zone_box, "[0, 0, 0]", Vec3(1.25f + c.gap, 0, 0), "[0, 0, 0]", c.collider), c.overlaps);
     }
 }
 
@@ -238,17 +252,14 @@ TEST_F(Physics, AZoneThinnerThanTwoMarginsIsTouchedWhereItStands) {
         float gap;
         bool overlaps;
     };
+    const char* plate = R"({"type": "BoxCollider", "size": [0.02, 2, 2], "is_trigger": true})";
     const char* sphere = R"({"type": "SphereCollider", "radius": 0.25})";
     const char* box = R"({"type": "BoxCollider", "size": [0.5, 0.5, 0.5]})";
     for (const Case& c : {Case{sphere, 1, 0.01f, false}, Case{sphere, 1, -0.01f, true}, Case{sphere, -1, 0.01f, false},
                           Case{sphere, -1, -0.01f, true}, Case{box, 1, 0.01f, false}, Case{box, -1, -0.01f, true}}) {
         SCOPED_TRACE(std::string(c.collider) + " side " + std::to_string(c.side) + " gap " + std::to_string(c.gap));
-        load(std::string(R"({"objects": [
-          {"name": "Plate", "components": [{"type": "BoxCollider", "size": [0.02, 2, 2], "is_trigger": true}, {"type": "TriggerLog"}]},
-          {"name": "Mover", "position": [)") + std::to_string(c.side * (0.01f + 0.25f + c.gap)) + R"(, 0, 0], "components": [
-            {"type": "Rigidbody", "is_kinematic": true}, )" + c.collider + "]}]}");
-        steps(2);
-        EXPECT_EQ(take("Plate"), (c.overlaps ? std::vector<std::string>{"1 enter Mover", "2 stay Mover"} : std::vector<std::string>{}));
+        EXPECT_EQ(zone_meets_mover(plate, "[0, 0, 0]", Vec3(c.side * (0.01f + 0.25f + c.gap), 0, 0), "[0, 0, 0]", c.collider),
+                  c.overlaps);
     }
 }
 
@@ -299,14 +310,7 @@ TEST_F(Physics, TurnedShapesOverlapWhereTheirGeometryDoesAtEdgesCornersAndInside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        load(std::string(R"({"objects": [
-          {"name": "Zone", "rotation": )") + c.zone_rotation + R"(, "components": [
-            {"type": "BoxCollider", "size": [2, 2, 2], "is_trigger": true}, {"type": "TriggerLog"}]},
-          {"name": "Mover", "position": [)" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " +
-             std::to_string(c.z) + R"(], "rotation": )" + c.rotation + R"(, "components": [
-            {"type": "Rigidbody", "is_kinematic": true}, )" + c.collider + "]}]}");
-        steps(2);
-        EXPECT_EQ(take("Zone"), (c.overlaps ? std::vector<std::string>{"1 enter Mover", "2 stay Mover"} : std::vector<std::string>{}));
+        EXPECT_EQ(zone_meets_mover(zone_box, c.zone_rotation, Vec3(c.x, c.y, c.z), c.rotation, c.collider), c.overlaps);
     }
 }
 
