@@ -101,6 +101,8 @@ engine::NavMeshParams nav_level_params() {
     p.merge_region_size = 1000.0f;
     p.edge_max_length = 0.0f;
     p.partition = engine::NavPartition::layers;
+    // One agent walks the level: a crowd of a few places, which each crowd step walks.
+    p.max_agents = 4;
     return p;
 }
 

@@ -60,6 +60,10 @@ struct NavMeshParams {
     float detail_sample_distance = 6.0f;   // in cells: spacing of the height samples
     float detail_sample_max_error = 1.0f;  // in cell heights: how far the surface may stray
     NavPartition partition = NavPartition::watershed;
+    // Not of the mesh but of its crowd: how many agents the screen moves at once. Every step
+    // of the crowd walks all its places, taken or not, so a screen with a few agents moves
+    // them for less with a small crowd.
+    int max_agents = 128;
 };
 
 // Scene component that carries the build settings of its screen (the first one found).

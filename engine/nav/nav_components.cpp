@@ -32,6 +32,16 @@ detail::Check<std::string> a_partition() {
     };
 }
 
+constexpr int most_agents = 1024;
+
+detail::Check<int> a_crowd_size() {
+    return [](const int& n, const nlohmann::json* j) -> std::string {
+        if (n >= 1 && n <= most_agents) return {};
+        return "expected a number of agents from 1 to " + std::to_string(most_agents) + ", found " +
+               (j ? j->dump() : std::to_string(n));
+    };
+}
+
 }  // namespace
 
 void register_nav_components(ComponentRegistry& r) {
@@ -66,6 +76,7 @@ void register_nav_components(ComponentRegistry& r) {
         t.fields.push_back(detail::property<S, std::string>(
             "partition", [](const S& s) { return std::string(name_of(s.partition)); },
             [](S& s, const std::string& name) { partition_named(name, s.partition); }, a_partition()));
+        t.fields.push_back(detail::checked<S, int>("max_agents", &S::max_agents, a_crowd_size()));
     }
 }
 

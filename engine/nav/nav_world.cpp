@@ -33,7 +33,6 @@ namespace engine {
 
 namespace {
 
-constexpr int max_agents = 128;
 constexpr int max_path_polys = 1024;
 constexpr int query_nodes = 4096;
 // An agent has arrived when it is this close (metres, along its path) to the end of its
@@ -268,7 +267,7 @@ void NavWorld::build(const NavMeshParams& params) {
             log("nav: the navigation mesh could not be loaded; agents stand still");
             impl_->mesh.reset();
         } else if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh.get(), query_nodes)) ||
-                   !impl_->crowd || !impl_->crowd->init(max_agents, std::max(max_radius, 0.5f), impl_->mesh.get())) {
+                   !impl_->crowd || !impl_->crowd->init(params.max_agents, std::max(max_radius, 0.5f), impl_->mesh.get())) {
             log("nav: out of memory for the navigation queries; agents stand still");
             impl_->mesh.reset();
         }
@@ -329,7 +328,7 @@ void NavWorld::place(NavAgent& agent) {
     if (index < 0) {
         if (!agent.logged_off_mesh_) {
             agent.logged_off_mesh_ = true;
-            log("nav: more than " + std::to_string(max_agents) + " agents in this screen; agent " + quoted(agent) +
+            log("nav: more than " + std::to_string(params_.max_agents) + " agents in this screen; agent " + quoted(agent) +
                 " stands still");
         }
         return;

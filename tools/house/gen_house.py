@@ -939,7 +939,7 @@ canvas = {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
 objects = [
     {"name": "NavMesh", "components": [
         {"type": "NavMeshSettings", "agent_radius": 0.4, "agent_height": 1.6, "agent_max_climb": 0.4,
-         "agent_max_slope": 45}]},
+         "agent_max_slope": 45, "max_agents": 4}]},
     {"name": "spawner"},
     items[0], items[1], items[2],
     group("basement", basement),

@@ -220,6 +220,9 @@ TEST_F(Nav, AgentsWithoutAMeshUnderThemLogTheirNameOnceAndStandStill) {
                        {"type": "BoxCollider", "size": [6, 0.5, 6], "walkable": true}]}]})" +
                agent("karu", {30, 1, 0})),
          "nav: agent \"karu\" is not on the navigation mesh; it stands still"},
+        {"one more than the screen's crowd holds",
+         level(agent("first", {-7, 1, 3}) + agent("karu", {-7, 1, -3}), R"(, {"type": "NavMeshSettings", "max_agents": 1})"),
+         "nav: more than 1 agents in this screen; agent \"karu\" stands still"},
         {"no walkable colliders at all",
          R"({"objects": [{"name": "wall", "components": [{"type": "BoxCollider", "size": [4, 4, 1]}]}, )"
          R"({"name": "karu", "position": [0, 1, -3], "components": [{"type": "NavAgent"}]}]})",
@@ -472,14 +475,23 @@ TEST_F(Nav, EveryPartitionGivesTheSameWalkableShape) {
     EXPECT_NE(meshes[0], meshes[2]);
 }
 
-TEST_F(Nav, AnUnknownPartitionIsRefusedAtLoad) {
-    std::string error;
-    EXPECT_FALSE(engine.open_scene_text(level("", R"(, {"type": "NavMeshSettings", "partition": "fastest"})"),
-                                        "fixture", &error));
-    EXPECT_NE(error.find("object \"ground\""), std::string::npos) << error;
-    EXPECT_NE(error.find("field \"partition\""), std::string::npos) << error;
-    EXPECT_NE(error.find("expected \"watershed\", \"monotone\" or \"layers\", found \"fastest\""), std::string::npos)
-        << error;
+TEST_F(Nav, BadMeshSettingsAreRefusedAtLoadSayingWhatAndWhere) {
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* why;
+    };
+    for (const Case& c : {Case{"partition", R"("fastest")", R"(expected "watershed", "monotone" or "layers", found "fastest")"},
+                          Case{"max_agents", "0", "expected a number of agents from 1 to 1024, found 0"},
+                          Case{"max_agents", "5000", "expected a number of agents from 1 to 1024, found 5000"}}) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value);
+        std::string error;
+        EXPECT_FALSE(engine.open_scene_text(
+            level("", std::string(R"(, {"type": "NavMeshSettings", ")") + c.field + "\": " + c.value + "}"), "fixture", &error));
+        EXPECT_NE(error.find("object \"ground\""), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("field \"") + c.field + "\""), std::string::npos) << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
 }
 
 }  // namespace
