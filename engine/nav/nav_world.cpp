@@ -150,7 +150,9 @@ struct NavWorld::Impl {
         p.height = std::max(a.height, 0.01f);
         p.maxAcceleration = turn_at_once;
         p.maxSpeed = std::max(max_speed, 0.0f);
-        p.collisionQueryRange = p.radius * 12.0f;
+        // Detour gathers the walls within this range whenever the agent has moved a quarter of
+        // it; only avoidance reads them, so alone an agent gathers them close by.
+        p.collisionQueryRange = agents_in_crowd > 1 ? p.radius * 12.0f : p.radius * 2.0f;
         p.pathOptimizationRange = p.radius * 30.0f;
         p.separationWeight = 2.0f;
         p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
