@@ -6,6 +6,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/engine.h"
+#include "engine/core/grow.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
 
@@ -40,17 +41,11 @@ FramePool& pool() {
 
 std::size_t size_class_of(std::size_t size) { return (size + frame_grain - 1) / frame_grain; }
 
-// Room for `n` in `v`, doubling as push_back does: an exact reserve would go to the heap
-// with every block.
-void make_room(std::vector<void*>& v, std::size_t n) {
-    if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
-}
-
 void carve_block(FrameClass& frames, std::size_t frame_bytes) {
     const std::size_t count = std::max(min_frames_per_block, block_bytes / frame_bytes);
     FramePool& p = pool();
-    make_room(p.blocks, p.blocks.size() + 1);
-    make_room(frames.free, frames.carved + count);
+    reserve_doubling(p.blocks, p.blocks.size() + 1);
+    reserve_doubling(frames.free, frames.carved + count);
     auto* block = static_cast<char*>(::operator new(count * frame_bytes));
     p.blocks.push_back(block);
     frames.carved += count;

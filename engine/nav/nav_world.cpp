@@ -71,7 +71,11 @@ std::vector<CachedTile>& tile_cache() {
     return cache;
 }
 
-bool same_params(const NavMeshParams& a, const NavMeshParams& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The settings the mesh is built from: all but the crowd's size, which the mesh does not depend on.
+bool same_mesh_params(NavMeshParams a, const NavMeshParams& b) {
+    a.max_agents = b.max_agents;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 bool same_geometry(const detail::NavGeometry& a, const detail::NavGeometry& b) {
     return a.verts == b.verts && a.walkable == b.walkable && a.obstacles == b.obstacles;
@@ -150,14 +154,15 @@ struct NavWorld::Impl {
         p.height = std::max(a.height, 0.01f);
         p.maxAcceleration = turn_at_once;
         p.maxSpeed = std::max(max_speed, 0.0f);
+        const bool crowded = agents_in_crowd > 1;
         // Detour gathers the walls within this range whenever the agent has moved a quarter of
         // it; only avoidance reads them, so alone an agent gathers them close by.
-        p.collisionQueryRange = agents_in_crowd > 1 ? p.radius * 12.0f : p.radius * 2.0f;
+        p.collisionQueryRange = crowded ? p.radius * 12.0f : p.radius * 2.0f;
         p.pathOptimizationRange = p.radius * 30.0f;
         p.separationWeight = 2.0f;
         p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
         // Avoidance samples velocities every step; alone on the mesh an agent has no use for it.
-        if (agents_in_crowd > 1) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        if (crowded) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
         p.obstacleAvoidanceType = 0;
         p.queryFilterType = 0;
         return p;
@@ -243,7 +248,7 @@ void NavWorld::build(const NavMeshParams& params) {
     bool built = false;
     auto& cache = tile_cache();
     auto cached = std::find_if(cache.begin(), cache.end(), [&](const CachedTile& c) {
-        return same_params(c.params, params) && same_geometry(c.geometry, geometry);
+        return same_mesh_params(c.params, params) && same_geometry(c.geometry, geometry);
     });
     if (cached != cache.end()) {
         tile = cached->tile;

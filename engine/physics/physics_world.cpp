@@ -32,6 +32,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/grow.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 
@@ -586,13 +587,16 @@ Overlap core_overlap(const btTransform& ta, const btVector3& a, const btTransfor
     return overlapping ? Overlap::overlapping : Overlap::unsure;
 }
 
+// The point of a core of half extents `half` nearest to `local`, both in the core's frame.
+btVector3 clamped_to(const btVector3& half, const btVector3& local) {
+    return btVector3(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
+                     std::clamp(local.z(), -half.z(), half.z()));
+}
+
 // The point of a core (a box about its pose's origin, which may be flat, a segment or a point)
 // nearest to `p`.
 btVector3 nearest_in_core(const btTransform& pose, const btVector3& half, const btVector3& p) {
-    btVector3 local = pose.invXform(p);
-    local.setValue(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
-                   std::clamp(local.z(), -half.z(), half.z()));
-    return pose * local;
+    return pose * clamped_to(half, pose.invXform(p));
 }
 
 // Whether two cores are certainly nearer than `distance`: a point of each, found by projecting
@@ -640,9 +644,7 @@ Overlap quick_touch(const btCollisionShape& x_shape, const btTransform& tx, cons
         const btTransform& box_pose = x_sphere ? ty : tx;
         const CoreView& box = x_sphere ? vy : vx;
         btVector3 p = box_pose.invXform((x_sphere ? tx : ty).getOrigin());
-        btVector3 nearest(std::clamp(p.x(), -box.core.x(), box.core.x()), std::clamp(p.y(), -box.core.y(), box.core.y()),
-                          std::clamp(p.z(), -box.core.z(), box.core.z()));
-        btScalar distance = (p - nearest).length();
+        btScalar distance = (p - clamped_to(box.core, p)).length();
         if (distance > apart_beyond + tol) return Overlap::apart;
         return distance < margins - tol ? Overlap::overlapping : Overlap::unsure;
     }
@@ -1200,10 +1202,7 @@ void BulletWorld::find_pairs() {
             ++j;
         }
     }
-    // Grown by doubling, as push_back would: an insert into too small a vector makes it exactly
-    // as large as it needs, so every new most of events would cost an allocation.
-    const std::size_t all_events = events_.size() + entering_.size() + staying_.size();
-    if (all_events > events_.capacity()) events_.reserve(std::max(all_events, 2 * events_.capacity()));
+    reserve_doubling(events_, events_.size() + entering_.size() + staying_.size());
     events_.insert(events_.end(), entering_.begin(), entering_.end());
     events_.insert(events_.end(), staying_.begin(), staying_.end());
     pairs_.swap(scratch_pairs_);
