@@ -278,6 +278,42 @@ protected:
     }
 };
 
+// Bullet's dynamics world, less work on bodies that it cannot change.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    // Each body's damping and predicted pose, before the collision test. A body asleep and at
+    // rest has nothing to damp, and its prediction (the pose it lies in) has no reader: Bullet
+    // reads the prediction to widen the bounds of a body awake, and a body woken later in the
+    // step moves on from its pose. Bodies wake with their prediction made at the next step.
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject()) continue;
+            if (body->getActivationState() == ISLAND_SLEEPING && body->getLinearVelocity().isZero() &&
+                body->getAngularVelocity().isZero())
+                continue;
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+
+    // Swept contacts for bodies that would move further than their motion threshold in a step.
+    // The engine gives no body one, and without it the base predicts every awake body's pose a
+    // second time only to compare its motion against none.
+    void createPredictiveContacts(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdMotionThreshold() != 0) {
+                btDiscreteDynamicsWorld::createPredictiveContacts(dt);
+                return;
+            }
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
+    }
+};
+
 class BulletWorld {
 public:
     BulletWorld();
@@ -299,7 +335,7 @@ public:
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     Solver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
 private:
     // A pair of colliders that touch, at least one a trigger; a has the smaller id.

@@ -541,6 +541,27 @@ TEST_F(Physics, BoxDroppedTurnedSettlesOnAFace) {
     EXPECT_GT(best, 0.999f);
 }
 
+// Boxes at rest fall asleep; one woken by a move lands on another, which wakes in that step
+// and carries it, and a sleeper given a velocity moves off from where it lay.
+TEST_F(Physics, SleepingBodiesWakeWhenHitMovedOrPushed) {
+    load(std::string(R"({"objects": [)") + floor_object + R"(,
+      {"name": "Under", "position": [0, 0.5, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]},
+      {"name": "Over", "position": [5, 0.5, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}]})");
+    steps(240);
+    ASSERT_EQ(world().counts().sleeping, 2);
+
+    object("Over").set_position(Vec3(0.1f, 2.0f, 0.0f));
+    steps(240);
+    EXPECT_NEAR(object("Under").position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(object("Over").position().y, 1.5f, 0.02f);
+    EXPECT_NEAR(object("Over").position().x, 0.1f, 0.05f);
+    EXPECT_EQ(world().counts().sleeping, 2) << "the stack settles and sleeps again";
+
+    object("Over").get_component<Rigidbody>()->set_velocity(Vec3(0, 4, 0));
+    steps(10);
+    EXPECT_GT(object("Over").position().y, 1.5f + 0.2f);
+}
+
 TEST_F(Physics, CollidersOfAnObjectAndItsChildrenMakeOneBodyButAChildBodyIsItsOwn) {
     load(std::string(R"({"objects": [)") + floor_object + R"(,
       {"name": "Cart", "position": [0, 1.5, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}],
