@@ -635,6 +635,23 @@ btVector3 nearest_in_core(const btTransform& pose, const btVector3& half, const 
     return pose * clamped_to(half, pose.invXform(p));
 }
 
+// Whether two cores share a point with room to spare: the centre of one, or else its point
+// nearest the other's centre, lies inside the other core by more than `tol` on each of that
+// core's axes. Along any axis the shared point then sits more than `tol` inside the one core's
+// extent and within the other's, so the cores overlap by more than `tol` on every axis, which
+// is core_overlap's "overlapping", found without walking its fifteen axes. False says nothing.
+bool cores_share_a_point(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b,
+                         btScalar tol) {
+    auto deep_inside = [tol](const btTransform& pose, const btVector3& half, const btVector3& p) {
+        const btVector3 local = pose.invXform(p);
+        return std::fabs(local.x()) < half.x() - tol && std::fabs(local.y()) < half.y() - tol &&
+               std::fabs(local.z()) < half.z() - tol;
+    };
+    if (deep_inside(ta, a, tb.getOrigin()) || deep_inside(tb, b, ta.getOrigin())) return true;
+    return deep_inside(tb, b, nearest_in_core(ta, a, tb.getOrigin())) ||
+           deep_inside(ta, a, nearest_in_core(tb, b, ta.getOrigin()));
+}
+
 // Whether two cores are certainly nearer than `distance`: a point of each, found by projecting
 // from one core onto the other in turn (which closes in on the nearest pair of points of two
 // convex sets), and the two points are nearer than that, so the cores are too. False says
@@ -684,6 +701,7 @@ Overlap quick_touch(const btCollisionShape& x_shape, const btTransform& tx, cons
         if (distance > apart_beyond + tol) return Overlap::apart;
         return distance < margins - tol ? Overlap::overlapping : Overlap::unsure;
     }
+    if (cores_share_a_point(tx, vx.core, ty, vy.core, tol)) return Overlap::overlapping;
     Overlap o = core_overlap(tx, vx.core, ty, vy.core, apart_beyond, tol);
     if (o == Overlap::unsure && cores_nearer_than(tx, vx.core, ty, vy.core, margins - tol)) return Overlap::overlapping;
     return o;

@@ -287,6 +287,8 @@ TEST_F(Physics, TurnedShapesOverlapWhereTheirGeometryDoesAtEdgesCornersAndInside
                                                                       // rounded edge from its centre
     const float corner = 0.25f * r2;                    // a turned 0.5 box's corner from its centre
     const float diagonal = 1.0f / 1.7320508f;           // along (1, 1, 1), per unit
+    const float cos30 = 0.8660254f;                     // a zone turned 30 degrees about y has its
+                                                        // x axis along (cos30, 0, -0.5)
     const Case cases[] = {
         {"box corner first, short", "[0, 0, 0]", box.c_str(), 1 + corner + 0.05f, 0, 0, "[0, 45, 0]", false},
         {"box corner first, in", "[0, 0, 0]", box.c_str(), 1 + corner - 0.08f, 0, 0, "[0, 45, 0]", true},
@@ -307,6 +309,9 @@ TEST_F(Physics, TurnedShapesOverlapWhereTheirGeometryDoesAtEdgesCornersAndInside
         {"compound's box 1 cm short", "[0, 0, 0]", two_boxes.c_str(), 1 + 0.25f + 0.01f, 0, 0, "[0, 0, 0]", false},
         {"compound's box 1 cm in", "[0, 0, 0]", two_boxes.c_str(), 1 + 0.25f - 0.01f, 0, 0, "[0, 0, 0]", true},
         {"turned box's edge 2 cm in", "[0, 0, 0]", box.c_str(), 1 + turned_reach - 0.02f, 0, 0, "[0, 0, 30]", true},
+        // Turned alike, so that edges lie parallel, a face 12 cm into a face or 5 cm short of it.
+        {"turned alike, 12 cm in", "[0, 30, 0]", box.c_str(), 1.13f * cos30, 0, -1.13f * 0.5f, "[0, 30, 0]", true},
+        {"turned alike, 5 cm short", "[0, 30, 0]", box.c_str(), 1.3f * cos30, 0, -1.3f * 0.5f, "[0, 30, 0]", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
