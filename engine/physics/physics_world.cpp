@@ -1308,7 +1308,9 @@ void BulletWorld::deliver(const Event& e) {
 void BulletWorld::step(float dt) {
     sync_structure();
     sync_poses_before();
-    world.stepSimulation(dt, 1, dt);
+    // A world with nothing in it has nothing to simulate (a screen of menus, a swarm without
+    // bodies); Bullet's step would still sort, solve and clean up its empty sets.
+    if (world.getNumCollisionObjects() > 0) world.stepSimulation(dt, 1, dt);
     write_back();
     find_pairs();
     // Handlers may switch colliders, move or destroy objects: all of that is read at the next

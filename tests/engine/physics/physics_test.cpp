@@ -764,7 +764,13 @@ TEST_F(Physics, AStaticColliderFollowsWhateverMovesOrResizesIt) {
 }
 
 TEST_F(Physics, ComponentsAddedByCodeTakePartFromTheNextStep) {
-    engine::Scene& scene = load(std::string(R"({"objects": [)") + floor_object + "]}");
+    // The world is empty for its first steps; then a floor and a ball come.
+    engine::Scene& scene = load(R"({"objects": []})");
+    steps(10);
+    Object& floor = scene.create_object("Floor");
+    floor.set_local_position(Vec3(0, -0.5f, 0));
+    floor.add_component<engine::BoxCollider>().set_size(Vec3(40, 1, 40));
+    scene.activate_new(floor);
     Object& ball = scene.create_object("Ball");
     ball.set_local_position(Vec3(0, 2, 0));
     ball.add_component<Rigidbody>();
