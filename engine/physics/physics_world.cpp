@@ -639,7 +639,9 @@ btVector3 nearest_in_core(const btTransform& pose, const btVector3& half, const 
 // nearest the other's centre, lies inside the other core by more than `tol` on each of that
 // core's axes. Along any axis the shared point then sits more than `tol` inside the one core's
 // extent and within the other's, so the cores overlap by more than `tol` on every axis, which
-// is core_overlap's "overlapping", found without walking its fifteen axes. False says nothing.
+// is core_overlap's "overlapping", found without walking its fifteen axes (and without the
+// edge axes of cores turned alike, nearly parallel, for which that test can only answer
+// unsure). False says nothing.
 bool cores_share_a_point(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b,
                          btScalar tol) {
     auto deep_inside = [tol](const btTransform& pose, const btVector3& half, const btVector3& p) {
