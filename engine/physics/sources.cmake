@@ -1,4 +1,5 @@
 list(APPEND ENGINE_SOURCES
   engine/physics/bullet_memory.cpp
+  engine/physics/detail/trigger_cores.cpp
   engine/physics/physics_components.cpp
   engine/physics/physics_world.cpp)
