@@ -3,7 +3,8 @@
 // Sections:
 //   groups          collision groups and masks
 //   states          what the world keeps per collider and per body
-//   BulletWorld     the Bullet objects and the step
+//   BulletWorld     the Bullet objects and the step (Bullet's classes as it runs them are in
+//                   detail/bullet_pipeline)
 //     structure     catching up with the scene's components (place / unplace / build)
 //     poses         object -> body before the step, body -> object after it
 //     triggers      overlaps, the diff against the last step, delivery (the quick test of two
@@ -28,14 +29,13 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
-#include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/grow.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/physics/detail/bullet_pipeline.h"
 #include "engine/physics/detail/trigger_cores.h"
 
 namespace engine {
@@ -79,16 +79,6 @@ btTransform to_bt(Vec3 p, Quat q) { return btTransform(to_bt(q), to_bt(p)); }
 
 bool same(const btTransform& a, const btTransform& b) {
     return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
-}
-
-// Below this many pairs or manifolds a step's working set stays in the cache and asking the
-// memory ahead only costs time; above it (a heap of a thousand boxes) the walks wait on misses.
-constexpr int prefetch_from = 512;
-
-// Asks the memory for the `size` bytes at `p`, a line at a time; nothing more happens to them.
-void prefetch_lines(const void* p, std::size_t size) {
-    const char* bytes = static_cast<const char*>(p);
-    for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(bytes + at);
 }
 
 }  // namespace
@@ -162,158 +152,6 @@ struct BodyState {
     Vec3 known_position{0.0f};
     Quat known_rotation{1.0f, 0.0f, 0.0f, 0.0f};
     btTransform known_transform;        // the body transform that pose came from
-};
-
-// Skips pairs with a trigger during the step: their overlaps are judged by contactPairTest, so
-// the broadphase pair only has to exist, with no narrowphase manifold kept behind it. While
-// the triggers are being judged the answer is the usual one, because the per-child algorithms
-// of a compound body only produce contacts when they may have a manifold.
-// In a large world it also reads ahead in the step's walk of the pairs (see near_callback).
-class Dispatcher : public btCollisionDispatcher {
-public:
-    explicit Dispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {
-        setNearCallback(&Dispatcher::near_callback);
-    }
-    bool judging_triggers = false;
-    const btBroadphasePairArray* pairs = nullptr;   // the pair cache's array, which the step walks in order
-
-    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        if (!judging_triggers && (!a->hasContactResponse() || !b->hasContactResponse())) return false;
-        return btCollisionDispatcher::needsCollision(a, b);
-    }
-
-    // Bullet's own near callback, after asking the memory for what the pairs a few places on in
-    // the walk will read: the walk is bound by the misses on each pair's algorithm, manifold and
-    // objects, which lie scattered in their pools.
-    static void near_callback(btBroadphasePair& pair, btCollisionDispatcher& base, const btDispatcherInfo& info) {
-        auto& self = static_cast<Dispatcher&>(base);
-        if (self.pairs && self.pairs->size() >= prefetch_from) {
-            const auto first = reinterpret_cast<std::uintptr_t>(&(*self.pairs)[0]);
-            const auto here = reinterpret_cast<std::uintptr_t>(&pair);
-            const std::size_t n = static_cast<std::size_t>(self.pairs->size());
-            if (here >= first && here < first + n * sizeof(btBroadphasePair))
-                self.prefetch_ahead(&(*self.pairs)[0], (here - first) / sizeof(btBroadphasePair), n);
-        }
-        defaultNearCallback(pair, base, info);
-    }
-
-private:
-    static constexpr std::size_t far_ahead = 8;     // the pair, its algorithm and its proxies
-    static constexpr std::size_t near_ahead = 4;    // the objects and the manifolds (their pointers are in by now)
-
-    void prefetch_ahead(const btBroadphasePair* pairs_at, std::size_t at, std::size_t n) {
-        if (at + far_ahead < n) {
-            const btBroadphasePair& far = pairs_at[at + far_ahead];
-            __builtin_prefetch(far.m_algorithm);
-            __builtin_prefetch(far.m_pProxy0);
-            __builtin_prefetch(far.m_pProxy1);
-        }
-        if (at + near_ahead >= n) return;
-        const btBroadphasePair& near = pairs_at[at + near_ahead];
-        for (const btBroadphaseProxy* proxy : {near.m_pProxy0, near.m_pProxy1})
-            prefetch_lines(proxy->m_clientObject, 4 * 64);
-        if (btCollisionAlgorithm* algorithm = near.m_algorithm) {
-            ahead_manifolds_.resizeNoInitialize(0);
-            algorithm->getAllContactManifolds(ahead_manifolds_);
-            for (int i = 0; i < ahead_manifolds_.size(); ++i)
-                prefetch_lines(ahead_manifolds_[i], sizeof(btPersistentManifold));
-        }
-    }
-
-    btManifoldArray ahead_manifolds_;   // reused
-};
-
-// Trigger overlaps only need to know whether two shapes touch, never how deep they are. When
-// the closest-points test of two convex shapes finds their cores (the shapes less their
-// margins) overlapping, it asks for the penetration depth; the answer here is a contact just
-// below zero distance, which is all the overlap test reads, in place of the depth search.
-class OverlapOnlyDepth : public btConvexPenetrationDepthSolver {
-public:
-    bool calcPenDepth(btSimplexSolverInterface& simplex, const btConvexShape* a, const btConvexShape* b,
-                      const btTransform& ta, const btTransform& tb, btVector3& v, btVector3& pa, btVector3& pb,
-                      btIDebugDraw* draw) override {
-        (void)simplex, (void)a, (void)b, (void)tb, (void)draw;
-        v = btVector3(0, 1, 0);
-        pa = ta.getOrigin();
-        pb = pa + v * 1e-3f;
-        return true;
-    }
-};
-
-// Bullet's default configuration, but with the overlap-only depth for the closest-points tests
-// of convex pairs, which only the trigger test runs (the step's contacts use the other table).
-class Configuration : public btDefaultCollisionConfiguration {
-public:
-    Configuration() : overlap_(&depth_) {
-        auto* usual = static_cast<btConvexConvexAlgorithm::CreateFunc*>(m_convexConvexCreateFunc);
-        overlap_.m_numPerturbationIterations = usual->m_numPerturbationIterations;
-        overlap_.m_minimumPointsPerturbationThreshold = usual->m_minimumPointsPerturbationThreshold;
-    }
-    btCollisionAlgorithmCreateFunc* getClosestPointsAlgorithmCreateFunc(int type0, int type1) override {
-        btCollisionAlgorithmCreateFunc* f = btDefaultCollisionConfiguration::getClosestPointsAlgorithmCreateFunc(type0, type1);
-        return f == m_convexConvexCreateFunc ? &overlap_ : f;
-    }
-    OverlapOnlyDepth depth_;
-
-private:
-    btConvexConvexAlgorithm::CreateFunc overlap_;
-};
-
-// Bullet's sequential-impulse solver, which turns each manifold into rows in the same order,
-// after asking the memory for the manifolds and bodies a few places on: the conversion is
-// bound by the misses on them.
-class Solver : public btSequentialImpulseConstraintSolver {
-protected:
-    void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override {
-        if (count < prefetch_from) {
-            btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
-            return;
-        }
-        for (int i = 0; i < count; ++i) {
-            if (i + 4 < count) prefetch_lines(manifolds[i + 4], sizeof(btPersistentManifold));
-            if (i + 2 < count) {
-                prefetch_lines(manifolds[i + 2]->getBody0(), sizeof(btRigidBody));
-                prefetch_lines(manifolds[i + 2]->getBody1(), sizeof(btRigidBody));
-            }
-            convertContact(manifolds[i], info);
-        }
-    }
-};
-
-// Bullet's dynamics world, less work on bodies that it cannot change.
-class DynamicsWorld : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-protected:
-    // Each body's damping and predicted pose, before the collision test. A body asleep and at
-    // rest has nothing to damp, and its prediction (the pose it lies in) has no reader: Bullet
-    // reads the prediction to widen the bounds of a body awake, and a body woken later in the
-    // step moves on from its pose. Bodies wake with their prediction made at the next step.
-    void predictUnconstraintMotion(btScalar dt) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject()) continue;
-            if (body->getActivationState() == ISLAND_SLEEPING && body->getLinearVelocity().isZero() &&
-                body->getAngularVelocity().isZero())
-                continue;
-            body->applyDamping(dt);
-            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
-        }
-    }
-
-    // Swept contacts for bodies that would move further than their motion threshold in a step.
-    // The engine gives no body one, and without it the base predicts every awake body's pose a
-    // second time only to compare its motion against none.
-    void createPredictiveContacts(btScalar dt) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-            if (m_nonStaticRigidBodies[i]->getCcdMotionThreshold() != 0) {
-                btDiscreteDynamicsWorld::createPredictiveContacts(dt);
-                return;
-            }
-        releasePredictiveContacts();
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
-    }
 };
 
 class BulletWorld {
