@@ -15,7 +15,7 @@ struct CoreView {
     btScalar margin;
 };
 
-inline bool core_view(const btCollisionShape& shape, CoreView& view) {
+bool core_view(const btCollisionShape& shape, CoreView& view) {
     view.margin = shape.getMargin();
     switch (shape.getShapeType()) {
         case BOX_SHAPE_PROXYTYPE: {
@@ -106,14 +106,16 @@ btVector3 nearest_in_core(const btTransform& pose, const btVector3& half, const 
 // unsure). False says nothing.
 bool cores_share_a_point(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b,
                          btScalar tol) {
-    auto deep_inside = [tol](const btTransform& pose, const btVector3& half, const btVector3& p) {
-        const btVector3 local = pose.invXform(p);
+    auto deep_inside = [tol](const btVector3& half, const btVector3& local) {
         return std::fabs(local.x()) < half.x() - tol && std::fabs(local.y()) < half.y() - tol &&
                std::fabs(local.z()) < half.z() - tol;
     };
-    if (deep_inside(ta, a, tb.getOrigin()) || deep_inside(tb, b, ta.getOrigin())) return true;
-    return deep_inside(tb, b, nearest_in_core(ta, a, tb.getOrigin())) ||
-           deep_inside(ta, a, nearest_in_core(tb, b, ta.getOrigin()));
+    // Each centre in the other's frame, read for the centre itself and for the nearest point.
+    const btVector3 b_centre_in_a = ta.invXform(tb.getOrigin());
+    const btVector3 a_centre_in_b = tb.invXform(ta.getOrigin());
+    if (deep_inside(a, b_centre_in_a) || deep_inside(b, a_centre_in_b)) return true;
+    return deep_inside(b, tb.invXform(ta * clamped_to(a, b_centre_in_a))) ||
+           deep_inside(a, ta.invXform(tb * clamped_to(b, a_centre_in_b)));
 }
 
 // Whether two cores are certainly nearer than `distance`: a point of each, found by projecting
