@@ -27,6 +27,7 @@
 // it. A script that sets a dynamic body's object position teleports the body.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -158,6 +159,29 @@ struct RaycastHit {
 // hit or the scene has no physics world.
 bool raycast(Scene& scene, Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit,
              const Object* ignore = nullptr);
+
+// What a caller of ray_hits keeps between its queries: the static collider its ray met last,
+// and the last ray that met nothing.
+struct RayProbe {
+    std::uint32_t collider_id = 0;      // 0: none yet
+    std::uint32_t collider_index = 0;
+    bool missed = false;
+    float missed_from[3] = {0, 0, 0};
+    float missed_to[3] = {0, 0, 0};
+    const Object* missed_ignoring = nullptr;
+    std::uint64_t missed_world = 0;     // the world and the state of its statics it missed in
+    std::uint64_t missed_statics = 0;
+};
+
+// Whether raycast would hit anything, always the same answer, without saying what or where.
+// The probe's last static box is tried first: when the ray surely runs into it (starts well
+// outside it and goes well into it, nearly head-on), that settles the answer without searching
+// the world. The same ray that met nothing last time meets nothing again while no static
+// collider was placed, moved or taken out and no body comes near it. So a probe kept by one
+// caller (a ground check over the same floor, or under a bed, frame after frame) seldom
+// searches. Otherwise the world is searched and the search ends at the first hit.
+bool ray_hits(Scene& scene, Vec3 from, Vec3 direction, float max_distance, RayProbe& probe,
+              const Object* ignore = nullptr);
 
 // Bullet's allocations are served from pools that keep freed blocks for reuse (installed with
 // the first physics world). The pools take their memory through `allocate` and `release` (both

@@ -9,7 +9,7 @@
 //     poses         object -> body before the step, body -> object after it
 //     triggers      overlaps, the diff against the last step, delivery (the quick test of two
 //                   shapes' cores, tried before Bullet's own, is in detail/trigger_cores)
-//     queries       raycast
+//     queries       raycast, ray_hits
 //   PhysicsWorld    the scene module, a thin shell over BulletWorld
 //   Rigidbody       the component methods that talk to Bullet
 //
@@ -167,6 +167,7 @@ public:
     void component_changed(const Component& component);
     void step(float dt);
     bool raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) const;
+    bool ray_hits(Vec3 from, Vec3 direction, float max_distance, RayProbe& probe, const Object* ignore) const;
     PhysicsWorld::Counts counts() const;
 
     // In order of construction; the world goes first on destruction.
@@ -240,6 +241,16 @@ private:
     std::unordered_map<const Object*, ColliderState*> first_on_object_;   // linked by next_on_object
     std::uint32_t next_id_ = 1;
     bool has_removed_ = false;
+    // Which world this is, and how often a static collider was placed, moved or taken out in
+    // it (placing or taking out a trigger counts too): what a ray that missed may rely on.
+    const std::uint64_t serial_ = next_world_serial();
+    std::uint64_t statics_version_ = 0;
+    static std::uint64_t next_world_serial() {
+        static std::uint64_t next = 0;
+        return ++next;
+    }
+    bool miss_still_holds(const RayProbe& probe, const btVector3& a, const btVector3& b, const Object* ignore,
+                          const btCollisionWorld::RayResultCallback& filter) const;
 
     std::vector<Pair> pairs_;           // touching after the last step, sorted by key
     std::vector<Pair> scratch_pairs_;
@@ -503,6 +514,7 @@ void BulletWorld::take_out(BodyState& b) {
 void BulletWorld::unplace(ColliderState& c) {
     if (c.place == ColliderState::Place::none) return;
     ghosts_stale_ = true;
+    ++statics_version_;
     if (c.solo) {
         world.removeCollisionObject(c.solo.get());
         c.solo.reset();
@@ -518,6 +530,7 @@ void BulletWorld::unplace(ColliderState& c) {
 void BulletWorld::place(ColliderState& c, BodyState* body, bool trigger, const ShapeKey& key, Vec3 rel_position,
                         Quat rel_rotation) {
     ghosts_stale_ = true;
+    ++statics_version_;
     if (!c.shape || !(c.key == key)) {
         c.shape = make_shape(key);
         c.shape->setUserPointer(&c);
@@ -786,6 +799,7 @@ void BulletWorld::follow_object(ColliderState& c, std::uint64_t stamp) {
     c.solo_pose = t;
     c.solo->setWorldTransform(t);
     world.updateSingleAabb(c.solo.get());
+    if (!c.trigger) ++statics_version_;           // rays go through triggers
 }
 
 void BulletWorld::sync_poses_before() {
@@ -996,47 +1010,110 @@ void BulletWorld::step(float dt) {
 
 // ---- queries --------------------------------------------------------------------------------
 
-bool BulletWorld::raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) const {
+namespace {
+
+// The ray's two ends as Bullet gets them; false for a ray of no length or direction.
+bool ray_ends(Vec3 from, Vec3 direction, float max_distance, btVector3& a, btVector3& b) {
     float length = glm::length(direction);
     if (length < 1e-12f || !(max_distance > 0.0f)) return false;
     Vec3 dir = direction / length;
-    btVector3 a = to_bt(from), b = to_bt(from + dir * max_distance);
+    a = to_bt(from);
+    b = to_bt(from + dir * max_distance);
+    return true;
+}
 
-    struct Callback : btCollisionWorld::ClosestRayResultCallback {
-        using ClosestRayResultCallback::ClosestRayResultCallback;
-        const BodyState* ignore_body = nullptr;
-        const Object* ignore_object = nullptr;
-        ColliderState* collider = nullptr;
+// Bullet's nearest-hit ray callback over the solids, less the colliders of an object and of its
+// body; it notes the collider hit (the child of a compound). One that stops at its first hit
+// asks Bullet for no further casts: its answer is whether anything is hit, which the nearest
+// hit gives too, as both meet the same colliders in the same order until then.
+struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
+    SolidRayCallback(const btVector3& a, const btVector3& b, bool first_hit)
+        : ClosestRayResultCallback(a, b), stop_at_first(first_hit) {
+        m_collisionFilterGroup = group_dynamic;
+        m_collisionFilterMask = group_solid;
+    }
+    const bool stop_at_first;
+    const BodyState* ignore_body = nullptr;
+    const Object* ignore_object = nullptr;
+    ColliderState* collider = nullptr;
 
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (!o->hasContactResponse()) return false;
-            if (ignore_object) {
-                if (o->getUserIndex() == owner_body && static_cast<const BodyState*>(o->getUserPointer()) == ignore_body &&
-                    ignore_body)
-                    return false;
-                if (o->getUserIndex() == owner_collider &&
-                    static_cast<const ColliderState*>(o->getUserPointer())->object == ignore_object)
-                    return false;
-            }
-            return ClosestRayResultCallback::needsCollision(proxy);
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!o->hasContactResponse()) return false;
+        if (ignore_object) {
+            if (o->getUserIndex() == owner_body && static_cast<const BodyState*>(o->getUserPointer()) == ignore_body &&
+                ignore_body)
+                return false;
+            if (o->getUserIndex() == owner_collider &&
+                static_cast<const ColliderState*>(o->getUserPointer())->object == ignore_object)
+                return false;
         }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-            const btCollisionShape* shape = r.m_collisionObject->getCollisionShape();
-            ColliderState* c = static_cast<ColliderState*>(shape->getUserPointer());
-            if (shape->isCompound() && r.m_localShapeInfo) {
-                auto* compound = static_cast<const btCompoundShape*>(shape);
-                int child = r.m_localShapeInfo->m_triangleIndex;
-                if (child >= 0 && child < compound->getNumChildShapes())
-                    c = static_cast<ColliderState*>(compound->getChildShape(child)->getUserPointer());
-            }
-            collider = c;
-            return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        const btCollisionShape* shape = r.m_collisionObject->getCollisionShape();
+        ColliderState* c = static_cast<ColliderState*>(shape->getUserPointer());
+        if (shape->isCompound() && r.m_localShapeInfo) {
+            auto* compound = static_cast<const btCompoundShape*>(shape);
+            int child = r.m_localShapeInfo->m_triangleIndex;
+            if (child >= 0 && child < compound->getNumChildShapes())
+                c = static_cast<ColliderState*>(compound->getChildShape(child)->getUserPointer());
         }
-    };
-    Callback callback(a, b);
-    callback.m_collisionFilterGroup = group_dynamic;
-    callback.m_collisionFilterMask = group_solid;
+        collider = c;
+        const btScalar fraction = ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+        if (stop_at_first) m_closestHitFraction = 0;    // Bullet casts no further
+        return fraction;
+    }
+};
+
+// Distances within which Bullet's ray cast may settle on a box's surface (it stops within a
+// centimetre of it), doubled: a ray that is surely in or out by more is decided the same way.
+constexpr btScalar ray_tolerance = 0.02f;
+// How nearly head-on a ray must meet a box's face to be decided here: within about 25 degrees
+// of its normal. Bullet's cast misses some rays that glance into a face near its edge.
+constexpr btScalar ray_steepness = 0.9f;
+// How far from the face the ray must start: Bullet's cast misses some rays that start close to
+// a long box (measured over 48 million rays at boxes up to 80 m long: up to 1.3% of the box's
+// longest half extent away), so four times that, and never less than 10 cm.
+constexpr btScalar ray_start_per_extent = 0.05f;
+constexpr btScalar ray_start_least = 0.1f;
+
+// Whether Bullet's cast of the ray from a to b against `box` (placed at `pose`) surely reports a
+// hit: the ray meets one of the box's faces nearly head-on, from well outside the box, well
+// within the face (away from its rounded edges: the box's shape is the box less its margin,
+// grown by the margin, which holds the full face only there), and goes on into the box by more
+// than the tolerance before it ends.
+bool ray_surely_enters_box(const btTransform& pose, const btBoxShape& box, const btVector3& a, const btVector3& b) {
+    const btVector3 full = box.getHalfExtentsWithMargin();
+    const btVector3 core = box.getHalfExtentsWithoutMargin();
+    const btVector3 s = pose.invXform(a), d = pose.invXform(b) - s;
+    const btScalar length = d.length();
+    if (!(length > 2 * ray_tolerance)) return false;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < ray_steepness * length) continue;
+        const btScalar face = d[k] > 0 ? -full[k] : full[k];            // the face the ray goes at
+        const btScalar away =
+            std::max(ray_start_least, ray_start_per_extent * std::max({full.x(), full.y(), full.z()}));
+        if (!(std::fabs(s[k]) > full[k] + away) || (s[k] > 0) != (face > 0)) return false;
+        const btScalar enter = (face - s[k]) / d[k];
+        const btScalar deep = enter + ray_tolerance / std::fabs(d[k]);
+        if (!(deep <= 1)) return false;
+        for (const btScalar at : {enter, deep}) {
+            const btVector3 p = s + d * at;
+            for (int i = 0; i < 3; ++i)
+                if (i != k && !(std::fabs(p[i]) < core[i] - ray_tolerance)) return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool BulletWorld::raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) const {
+    btVector3 a, b;
+    if (!ray_ends(from, direction, max_distance, a, b)) return false;
+    SolidRayCallback callback(a, b, false);
     if (ignore) {
         callback.ignore_object = ignore;
         callback.ignore_body = find_body(*ignore);
@@ -1047,6 +1124,76 @@ bool BulletWorld::raycast(Vec3 from, Vec3 direction, float max_distance, Raycast
     hit.normal = to_vec(callback.m_hitNormalWorld.normalized());
     hit.distance = callback.m_closestHitFraction * max_distance;
     hit.collider = callback.collider ? callback.collider->collider : nullptr;
+    return true;
+}
+
+bool BulletWorld::ray_hits(Vec3 from, Vec3 direction, float max_distance, RayProbe& probe, const Object* ignore) const {
+    btVector3 a, b;
+    if (!ray_ends(from, direction, max_distance, a, b)) return false;
+    SolidRayCallback callback(a, b, true);
+    if (ignore) {
+        callback.ignore_object = ignore;
+        callback.ignore_body = find_body(*ignore);
+    }
+    // The probe's box first: a static box in the world that the search would meet (the same
+    // filter) and whose cast would surely hit. A static object's bounds in the broadphase
+    // always hold its shape where it stands, so the search would reach it.
+    if (probe.collider_id != 0 && probe.collider_index < colliders_.size()) {
+        const ColliderState& c = *colliders_[probe.collider_index];
+        if (c.id == probe.collider_id && !c.removed && c.place == ColliderState::Place::solo && !c.trigger && !c.body &&
+            c.kind == ShapeKind::box && c.solo && c.solo->getBroadphaseHandle() &&
+            callback.needsCollision(c.solo->getBroadphaseHandle()) &&
+            ray_surely_enters_box(c.solo->getWorldTransform(), static_cast<const btBoxShape&>(*c.shape), a, b))
+            return true;
+    }
+    if (miss_still_holds(probe, a, b, ignore, callback)) return false;
+    world.rayTest(a, b, callback);
+    if (!callback.hasHit()) {
+        probe.missed = true;
+        for (int i = 0; i < 3; ++i) {
+            probe.missed_from[i] = a[i];
+            probe.missed_to[i] = b[i];
+        }
+        probe.missed_ignoring = ignore;
+        probe.missed_world = serial_;
+        probe.missed_statics = statics_version_;
+        return false;
+    }
+    probe.missed = false;
+    const ColliderState* c = callback.collider;
+    if (c && c->place == ColliderState::Place::solo && !c->trigger && !c->body && c->kind == ShapeKind::box) {
+        probe.collider_id = c->id;
+        probe.collider_index = c->index;
+    }
+    return true;
+}
+
+// The probe's last miss holds for this ray: the very same ray, ignoring the same object, in the
+// same world with its statics as they were (each static the search met then missed, and one it
+// did not meet has not moved into the ray), and no body that the search would look at reaches
+// the ray's bounds where it stands now (the cast meets a body where it stands, which its bounds
+// in the broadphase may lag).
+bool BulletWorld::miss_still_holds(const RayProbe& probe, const btVector3& a, const btVector3& b, const Object* ignore,
+                                   const btCollisionWorld::RayResultCallback& filter) const {
+    if (!probe.missed || probe.missed_world != serial_ || probe.missed_statics != statics_version_ ||
+        probe.missed_ignoring != ignore)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!(probe.missed_from[i] == a[i]) || !(probe.missed_to[i] == b[i])) return false;
+    btVector3 low = a, high = a;
+    low.setMin(b);
+    high.setMax(b);
+    const btVector3 room(ray_tolerance, ray_tolerance, ray_tolerance);
+    low -= room;
+    high += room;
+    for (const auto& bp : bodies_) {
+        const BodyState& body = *bp;
+        btBroadphaseProxy* proxy = body.in_world ? body.body->getBroadphaseHandle() : nullptr;
+        if (!proxy || !filter.needsCollision(proxy)) continue;
+        btVector3 body_low, body_high;
+        body.body->getCollisionShape()->getAabb(body.body->getWorldTransform(), body_low, body_high);
+        if (TestAabbAgainstAabb2(body_low, body_high, low, high)) return false;
+    }
     return true;
 }
 
@@ -1084,6 +1231,10 @@ bool PhysicsWorld::raycast(Vec3 from, Vec3 direction, float max_distance, Raycas
     return world_->raycast(from, direction, max_distance, hit, ignore);
 }
 
+bool PhysicsWorld::ray_hits(Vec3 from, Vec3 direction, float max_distance, RayProbe& probe, const Object* ignore) const {
+    return world_->ray_hits(from, direction, max_distance, probe, ignore);
+}
+
 Vec3 PhysicsWorld::gravity() const { return detail::to_vec(world_->world.getGravity()); }
 void PhysicsWorld::set_gravity(Vec3 gravity) { world_->world.setGravity(detail::to_bt(gravity)); }
 
@@ -1094,6 +1245,11 @@ std::unique_ptr<SceneModule> make_physics_world() { return std::make_unique<Phys
 bool raycast(Scene& scene, Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) {
     const PhysicsWorld* world = scene.find_module<PhysicsWorld>();
     return world && world->raycast(from, direction, max_distance, hit, ignore);
+}
+
+bool ray_hits(Scene& scene, Vec3 from, Vec3 direction, float max_distance, RayProbe& probe, const Object* ignore) {
+    const PhysicsWorld* world = scene.find_module<PhysicsWorld>();
+    return world && world->ray_hits(from, direction, max_distance, probe, ignore);
 }
 
 // ---- Rigidbody ------------------------------------------------------------------------------

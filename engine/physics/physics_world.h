@@ -44,6 +44,8 @@ public:
 
     // See engine::raycast in physics.h.
     bool raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore = nullptr) const;
+    // See engine::ray_hits in physics.h.
+    bool ray_hits(Vec3 from, Vec3 direction, float max_distance, RayProbe& probe, const Object* ignore = nullptr) const;
 
     Vec3 gravity() const;
     void set_gravity(Vec3 gravity);               // metres per second squared; default (0, -9.81, 0)

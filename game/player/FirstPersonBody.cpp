@@ -73,8 +73,8 @@ void FirstPersonBody::CheckGround() {
     const engine::CapsuleCollider* capsule = o.get_component<engine::CapsuleCollider>();
     engine::Vec3 centre = capsule ? o.transform_point(capsule->center()) : o.position();
     float half_height = capsule ? 0.5f * capsule->height() * o.lossy_scale().y : 0.0f;
-    engine::RaycastHit hit;
-    m_IsGrounded = engine::raycast(o.scene(), centre, -engine::up_axis, half_height + groundCheckDistance, hit, &o);
+    m_IsGrounded =
+        engine::ray_hits(o.scene(), centre, -engine::up_axis, half_height + groundCheckDistance, ground_probe_, &o);
 }
 
 }  // namespace game

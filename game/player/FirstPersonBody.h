@@ -48,6 +48,7 @@ private:
 
     engine::Ref<engine::Rigidbody> m_RigidBody;
     bool m_IsGrounded = false;
+    engine::RayProbe ground_probe_;                // the floor the last check met, tried first
 };
 
 }  // namespace game

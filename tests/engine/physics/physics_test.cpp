@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -708,6 +709,133 @@ TEST_F(Physics, RaycastSeesSolidCollidersOnlyAndSkipsTheIgnoredBody) {
     EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
     EXPECT_FALSE(engine::raycast(*engine.scene(), Vec3(0, 10, 0), Vec3(0, -1, 0), 9.5f, hit, &object("Player")));
     EXPECT_FALSE(engine::raycast(*engine.scene(), Vec3(0, 10, 0), Vec3(0, 1, 0), 20.0f, hit));
+}
+
+// ray_hits says what raycast says, whichever box its probe remembers: rays that run into a box,
+// graze its edges and corners, stop just short of it or just inside it, or start inside it,
+// among boxes turned and thin, a trigger, a moving body and an ignored one.
+TEST_F(Physics, RayHitsAnswersAsRaycastWhateverItsProbeRemembers) {
+    load(std::string(R"({"objects": [)") + floor_object + R"(,
+      {"name": "Crate", "position": [2, 0.6, 1], "rotation": [0, 30, 0],
+       "components": [{"type": "BoxCollider", "size": [1.2, 1.2, 0.8]}]},
+      {"name": "Tilted", "position": [-3, 1.5, -2], "rotation": [35, 20, 50],
+       "components": [{"type": "BoxCollider", "size": [1, 2, 1.5]}]},
+      {"name": "Rug", "position": [0, 0.02, -4], "components": [{"type": "BoxCollider", "size": [3, 0.04, 2]}]},
+      {"name": "Mist", "position": [0, 1, 3],
+       "components": [{"type": "BoxCollider", "size": [2, 2, 2], "is_trigger": true}]},
+      {"name": "Cart", "position": [-2, 0.5, 3],
+       "components": [{"type": "Rigidbody", "is_kinematic": true}, {"type": "BoxCollider"}]},
+      {"name": "Player", "position": [4, 1, -3], "components": [{"type": "Rigidbody", "is_kinematic": true},
+                                                                 {"type": "CapsuleCollider", "height": 1.8, "radius": 0.4}]}]})");
+    steps(2);
+    engine::Scene& scene = *engine.scene();
+    // Probes that remember each box: a ray straight down onto its top meets it first.
+    struct Remembered {
+        const char* box;
+        Vec3 above;
+        engine::RayProbe probe;
+    };
+    std::vector<Remembered> probes = {{"Floor", Vec3(10, 3, 10), {}}, {"Crate", Vec3(2, 3, 1), {}},
+                                      {"Tilted", Vec3(-3, 5, -2), {}}, {"Rug", Vec3(0, 3, -4), {}}};
+    for (Remembered& r : probes) ASSERT_TRUE(engine::ray_hits(scene, r.above, Vec3(0, -1, 0), 10.0f, r.probe)) << r.box;
+    probes.push_back({"nothing", Vec3(0), {}});
+
+    // Rays aimed at points on and near the boxes' faces, edges and corners, from outside and
+    // from inside, reaching just short of the point, to it, or past it.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), reach(0.9f, 1.1f);
+    const std::vector<std::pair<Vec3, Vec3>> boxes = {{Vec3(0, -0.5f, 0), Vec3(20, 0.5f, 20)},
+                                                      {Vec3(2, 0.6f, 1), Vec3(0.6f, 0.6f, 0.4f)},
+                                                      {Vec3(-3, 1.5f, -2), Vec3(0.5f, 1, 0.75f)},
+                                                      {Vec3(0, 0.02f, -4), Vec3(1.5f, 0.02f, 1)}};
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const auto& [centre, half] = boxes[i % boxes.size()];
+        // A point near the box's surface (the turned boxes roughly: their unturned shell); every
+        // third one pushed onto a face's plane, give or take 5 cm.
+        Vec3 target = centre + Vec3(unit(rng), unit(rng), unit(rng)) * (half + Vec3(0.1f));
+        if (const int axis = i % 7 % 3; i % 3 == 0)
+            target[axis] = centre[axis] + (unit(rng) > 0 ? 1.0f : -1.0f) * (half[axis] + 0.05f * unit(rng));
+        // From inside the box, or from 0.3 to 6.3 m away, mostly from above.
+        const Vec3 towards = glm::normalize(Vec3(unit(rng), unit(rng) + 1.2f, unit(rng)));
+        const Vec3 from = i % 11 == 0 ? centre + 0.5f * half * Vec3(unit(rng), unit(rng), unit(rng))
+                                      : target + towards * (0.3f + 3.0f * (unit(rng) + 1));
+        const Vec3 along = target - from;
+        const float distance = glm::length(along) * reach(rng);
+        const Object* ignore = i % 5 == 0 ? &object("Player") : nullptr;
+        engine::RaycastHit hit;
+        const bool expected = engine::raycast(scene, from, along, distance, hit, ignore);
+        (expected ? hits : misses)++;
+        for (Remembered& r : probes) {
+            engine::RayProbe probe = r.probe;
+            ASSERT_EQ(engine::ray_hits(scene, from, along, distance, probe, ignore), expected)
+                << "ray " << i << " probe " << r.box << " from " << from.x << " " << from.y << " " << from.z
+                << " to " << target.x << " " << target.y << " " << target.z << " reach " << distance;
+        }
+    }
+    EXPECT_GT(hits, 4000);
+    EXPECT_GT(misses, 4000);
+
+    // A probe whose box is gone searches again: the rug's ray then meets the floor below it.
+    engine::RayProbe rug = probes[3].probe;
+    scene.destroy(object("Rug"));
+    steps(1);
+    EXPECT_FALSE(engine::ray_hits(scene, Vec3(0, 3, -4), Vec3(0, -1, 0), 2.99f, rug));
+    EXPECT_TRUE(engine::ray_hits(scene, Vec3(0, 3, -4), Vec3(0, -1, 0), 3.5f, rug));
+}
+
+// A probe that remembers a miss says what raycast says while the world changes around the same
+// ray: a kinematic body driven through it, a static moved into it and out again, a collider
+// added in it, a ball falling through it step by step, and another object ignored.
+TEST_F(Physics, RayHitsForgetsAMissWhenSomethingMayHaveReachedTheRay) {
+    load(std::string(R"({"objects": [)") + floor_object + R"(,
+      {"name": "Cart", "position": [6, 0.5, 0],
+       "components": [{"type": "Rigidbody", "is_kinematic": true}, {"type": "BoxCollider"}]},
+      {"name": "Shelf", "position": [-6, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 0.2, 1]}]},
+      {"name": "Post", "position": [0, 1.5, 0]},
+      {"name": "Ball", "position": [0, 9, 0],
+       "components": [{"type": "Rigidbody", "use_gravity": false}, {"type": "SphereCollider", "radius": 0.2}]}]})");
+    steps(1);
+    engine::Scene& scene = *engine.scene();
+    engine::RayProbe probe;
+    // From 3 m up, 1.5 m down: nothing but what comes into it.
+    auto same_as_raycast = [&](const char* when, const Object* ignore = nullptr) {
+        engine::RaycastHit hit;
+        const bool expected = engine::raycast(scene, Vec3(0, 3, 0), Vec3(0, -1, 0), 1.5f, hit, ignore);
+        EXPECT_EQ(engine::ray_hits(scene, Vec3(0, 3, 0), Vec3(0, -1, 0), 1.5f, probe, ignore), expected) << when;
+        EXPECT_EQ(engine::ray_hits(scene, Vec3(0, 3, 0), Vec3(0, -1, 0), 1.5f, probe, ignore), expected)
+            << when << ", again";
+        return expected;
+    };
+    EXPECT_FALSE(same_as_raycast("at first"));
+    object("Cart").set_position(Vec3(0, 2, 0));
+    steps(1);
+    EXPECT_TRUE(same_as_raycast("the cart driven in"));
+    EXPECT_FALSE(same_as_raycast("the cart ignored", &object("Cart")));
+    object("Cart").set_position(Vec3(6, 0.5, 0));
+    steps(1);
+    EXPECT_FALSE(same_as_raycast("the cart gone"));
+    object("Shelf").set_position(Vec3(0, 2, 0));
+    steps(1);
+    EXPECT_TRUE(same_as_raycast("the shelf moved in"));
+    object("Shelf").set_position(Vec3(-6, 1, 0));
+    steps(1);
+    EXPECT_FALSE(same_as_raycast("the shelf moved out"));
+    object("Post").add_component<engine::BoxCollider>().set_size(Vec3(0.2f, 1, 0.2f));
+    steps(1);
+    EXPECT_TRUE(same_as_raycast("a collider added"));
+    scene.destroy(object("Post"));
+    steps(1);
+    EXPECT_FALSE(same_as_raycast("the post destroyed"));
+    // The ball falls through the ray at 12 m/s: a step at a time, before and after it is there.
+    object("Ball").get_component<Rigidbody>()->set_velocity(Vec3(0, -12, 0));
+    int hits = 0;
+    for (int i = 0; i < 60; ++i) {
+        steps(1);
+        hits += same_as_raycast(("falling ball, step " + std::to_string(i)).c_str());
+    }
+    EXPECT_GE(hits, 3);
+    EXPECT_FALSE(same_as_raycast("the ball gone through"));
 }
 
 // A static collider is looked at again only when something may have moved or changed it: a
