@@ -9,7 +9,8 @@
 //     poses         object -> body before the step, body -> object after it
 //     triggers      overlaps, the diff against the last step, delivery (the quick test of two
 //                   shapes' cores, tried before Bullet's own, is in detail/trigger_cores)
-//     queries       raycast, ray_hits
+//     queries       raycast, ray_hits (the rule for a ray that surely runs into a box is in
+//                   detail/ray_box)
 //   PhysicsWorld    the scene module, a thin shell over BulletWorld
 //   Rigidbody       the component methods that talk to Bullet
 //
@@ -36,6 +37,7 @@
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/physics/detail/bullet_pipeline.h"
+#include "engine/physics/detail/ray_box.h"
 #include "engine/physics/detail/trigger_cores.h"
 
 namespace engine {
@@ -1065,48 +1067,6 @@ struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
         return fraction;
     }
 };
-
-// Distances within which Bullet's ray cast may settle on a box's surface (it stops within a
-// centimetre of it), doubled: a ray that is surely in or out by more is decided the same way.
-constexpr btScalar ray_tolerance = 0.02f;
-// How nearly head-on a ray must meet a box's face to be decided here: within about 25 degrees
-// of its normal. Bullet's cast misses some rays that glance into a face near its edge.
-constexpr btScalar ray_steepness = 0.9f;
-// How far from the face the ray must start: Bullet's cast misses some rays that start close to
-// a long box (measured over 48 million rays at boxes up to 80 m long: up to 1.3% of the box's
-// longest half extent away), so four times that, and never less than 10 cm.
-constexpr btScalar ray_start_per_extent = 0.05f;
-constexpr btScalar ray_start_least = 0.1f;
-
-// Whether Bullet's cast of the ray from a to b against `box` (placed at `pose`) surely reports a
-// hit: the ray meets one of the box's faces nearly head-on, from well outside the box, well
-// within the face (away from its rounded edges: the box's shape is the box less its margin,
-// grown by the margin, which holds the full face only there), and goes on into the box by more
-// than the tolerance before it ends.
-bool ray_surely_enters_box(const btTransform& pose, const btBoxShape& box, const btVector3& a, const btVector3& b) {
-    const btVector3 full = box.getHalfExtentsWithMargin();
-    const btVector3 core = box.getHalfExtentsWithoutMargin();
-    const btVector3 s = pose.invXform(a), d = pose.invXform(b) - s;
-    const btScalar length = d.length();
-    if (!(length > 2 * ray_tolerance)) return false;
-    for (int k = 0; k < 3; ++k) {
-        if (std::fabs(d[k]) < ray_steepness * length) continue;
-        const btScalar face = d[k] > 0 ? -full[k] : full[k];            // the face the ray goes at
-        const btScalar away =
-            std::max(ray_start_least, ray_start_per_extent * std::max({full.x(), full.y(), full.z()}));
-        if (!(std::fabs(s[k]) > full[k] + away) || (s[k] > 0) != (face > 0)) return false;
-        const btScalar enter = (face - s[k]) / d[k];
-        const btScalar deep = enter + ray_tolerance / std::fabs(d[k]);
-        if (!(deep <= 1)) return false;
-        for (const btScalar at : {enter, deep}) {
-            const btVector3 p = s + d * at;
-            for (int i = 0; i < 3; ++i)
-                if (i != k && !(std::fabs(p[i]) < core[i] - ray_tolerance)) return false;
-        }
-        return true;
-    }
-    return false;
-}
 
 }  // namespace
 

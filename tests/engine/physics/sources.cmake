@@ -1,1 +1,1 @@
-list(APPEND TEST_SOURCES tests/engine/physics/physics_test.cpp)
+list(APPEND TEST_SOURCES tests/engine/physics/physics_test.cpp tests/engine/physics/ray_box_test.cpp)
