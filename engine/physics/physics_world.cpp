@@ -1029,14 +1029,14 @@ bool ray_ends(Vec3 from, Vec3 direction, float max_distance, btVector3& a, btVec
 // asks Bullet for no further casts: its answer is whether anything is hit, which the nearest
 // hit gives too, as both meet the same colliders in the same order until then.
 struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
-    SolidRayCallback(const btVector3& a, const btVector3& b, bool first_hit)
-        : ClosestRayResultCallback(a, b), stop_at_first(first_hit) {
+    SolidRayCallback(const btVector3& a, const btVector3& b, bool first_hit, const Object* ignore, const BodyState* its_body)
+        : ClosestRayResultCallback(a, b), stop_at_first(first_hit), ignore_body(its_body), ignore_object(ignore) {
         m_collisionFilterGroup = group_dynamic;
         m_collisionFilterMask = group_solid;
     }
     const bool stop_at_first;
-    const BodyState* ignore_body = nullptr;
-    const Object* ignore_object = nullptr;
+    const BodyState* const ignore_body;
+    const Object* const ignore_object;
     ColliderState* collider = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -1073,11 +1073,7 @@ struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
 bool BulletWorld::raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) const {
     btVector3 a, b;
     if (!ray_ends(from, direction, max_distance, a, b)) return false;
-    SolidRayCallback callback(a, b, false);
-    if (ignore) {
-        callback.ignore_object = ignore;
-        callback.ignore_body = find_body(*ignore);
-    }
+    SolidRayCallback callback(a, b, false, ignore, ignore ? find_body(*ignore) : nullptr);
     world.rayTest(a, b, callback);
     if (!callback.hasHit()) return false;
     hit.point = to_vec(callback.m_hitPointWorld);
@@ -1090,11 +1086,7 @@ bool BulletWorld::raycast(Vec3 from, Vec3 direction, float max_distance, Raycast
 bool BulletWorld::ray_hits(Vec3 from, Vec3 direction, float max_distance, RayProbe& probe, const Object* ignore) const {
     btVector3 a, b;
     if (!ray_ends(from, direction, max_distance, a, b)) return false;
-    SolidRayCallback callback(a, b, true);
-    if (ignore) {
-        callback.ignore_object = ignore;
-        callback.ignore_body = find_body(*ignore);
-    }
+    SolidRayCallback callback(a, b, true, ignore, ignore ? find_body(*ignore) : nullptr);
     // The probe's box first: a static box in the world that the search would meet (the same
     // filter) and whose cast would surely hit. A static object's bounds in the broadphase
     // always hold its shape where it stands, so the search would reach it.
