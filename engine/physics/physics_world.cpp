@@ -22,6 +22,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -248,7 +249,7 @@ private:
     const std::uint64_t serial_ = next_world_serial();
     std::uint64_t statics_version_ = 0;
     static std::uint64_t next_world_serial() {
-        static std::uint64_t next = 0;
+        static std::atomic<std::uint64_t> next{0};
         return ++next;
     }
     bool miss_still_holds(const RayProbe& probe, const btVector3& a, const btVector3& b, const Object* ignore,
