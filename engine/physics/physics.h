@@ -166,8 +166,8 @@ struct RayProbe {
     std::uint32_t collider_id = 0;      // 0: none yet
     std::uint32_t collider_index = 0;
     bool missed = false;
-    float missed_from[3] = {0, 0, 0};
-    float missed_to[3] = {0, 0, 0};
+    Vec3 missed_from{0.0f};
+    Vec3 missed_to{0.0f};
     const Object* missed_ignoring = nullptr;
     std::uint64_t missed_world = 0;     // the world and the state of its statics it missed in
     std::uint64_t missed_statics = 0;

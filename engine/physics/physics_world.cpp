@@ -1015,6 +1015,12 @@ void BulletWorld::step(float dt) {
 
 namespace {
 
+// A static box in the Bullet world: what a ray probe may remember and try first.
+bool is_static_box(const ColliderState& c) {
+    return c.place == ColliderState::Place::solo && !c.trigger && !c.body && c.kind == ShapeKind::box && c.solo &&
+           c.solo->getBroadphaseHandle();
+}
+
 // The ray's two ends as Bullet gets them; false for a ray of no length or direction.
 bool ray_ends(Vec3 from, Vec3 direction, float max_distance, btVector3& a, btVector3& b) {
     float length = glm::length(direction);
@@ -1093,28 +1099,23 @@ bool BulletWorld::ray_hits(Vec3 from, Vec3 direction, float max_distance, RayPro
     // always hold its shape where it stands, so the search would reach it.
     if (probe.collider_id != 0 && probe.collider_index < colliders_.size()) {
         const ColliderState& c = *colliders_[probe.collider_index];
-        if (c.id == probe.collider_id && !c.removed && c.place == ColliderState::Place::solo && !c.trigger && !c.body &&
-            c.kind == ShapeKind::box && c.solo && c.solo->getBroadphaseHandle() &&
+        if (c.id == probe.collider_id && !c.removed && is_static_box(c) &&
             callback.needsCollision(c.solo->getBroadphaseHandle()) &&
             ray_surely_enters_box(c.solo->getWorldTransform(), static_cast<const btBoxShape&>(*c.shape), a, b))
             return true;
     }
     if (miss_still_holds(probe, a, b, ignore, callback)) return false;
     world.rayTest(a, b, callback);
-    if (!callback.hasHit()) {
-        probe.missed = true;
-        for (int i = 0; i < 3; ++i) {
-            probe.missed_from[i] = a[i];
-            probe.missed_to[i] = b[i];
-        }
+    probe.missed = !callback.hasHit();
+    if (probe.missed) {
+        probe.missed_from = to_vec(a);
+        probe.missed_to = to_vec(b);
         probe.missed_ignoring = ignore;
         probe.missed_world = serial_;
         probe.missed_statics = statics_version_;
         return false;
     }
-    probe.missed = false;
-    const ColliderState* c = callback.collider;
-    if (c && c->place == ColliderState::Place::solo && !c->trigger && !c->body && c->kind == ShapeKind::box) {
+    if (const ColliderState* c = callback.collider; c && is_static_box(*c)) {
         probe.collider_id = c->id;
         probe.collider_index = c->index;
     }
@@ -1131,8 +1132,7 @@ bool BulletWorld::miss_still_holds(const RayProbe& probe, const btVector3& a, co
     if (!probe.missed || probe.missed_world != serial_ || probe.missed_statics != statics_version_ ||
         probe.missed_ignoring != ignore)
         return false;
-    for (int i = 0; i < 3; ++i)
-        if (!(probe.missed_from[i] == a[i]) || !(probe.missed_to[i] == b[i])) return false;
+    if (probe.missed_from != to_vec(a) || probe.missed_to != to_vec(b)) return false;
     btVector3 low = a, high = a;
     low.setMin(b);
     high.setMax(b);

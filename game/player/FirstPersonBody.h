@@ -48,7 +48,7 @@ private:
 
     engine::Ref<engine::Rigidbody> m_RigidBody;
     bool m_IsGrounded = false;
-    engine::RayProbe ground_probe_;                // the floor the last check met, tried first
+    engine::RayProbe ground_probe_;                // the floor the last check met, or its last miss
 };
 
 }  // namespace game

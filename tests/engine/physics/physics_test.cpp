@@ -729,16 +729,20 @@ TEST_F(Physics, RayHitsAnswersAsRaycastWhateverItsProbeRemembers) {
                                                                  {"type": "CapsuleCollider", "height": 1.8, "radius": 0.4}]}]})");
     steps(2);
     engine::Scene& scene = *engine.scene();
-    // Probes that remember each box: a ray straight down onto its top meets it first.
+    // Probes that remember each box: a ray straight down that ends inside it, short of the
+    // floor below, meets nothing else.
     struct Remembered {
         const char* box;
         Vec3 above;
+        float down;
         engine::RayProbe probe;
     };
-    std::vector<Remembered> probes = {{"Floor", Vec3(10, 3, 10), {}}, {"Crate", Vec3(2, 3, 1), {}},
-                                      {"Tilted", Vec3(-3, 5, -2), {}}, {"Rug", Vec3(0, 3, -4), {}}};
-    for (Remembered& r : probes) ASSERT_TRUE(engine::ray_hits(scene, r.above, Vec3(0, -1, 0), 10.0f, r.probe)) << r.box;
-    probes.push_back({"nothing", Vec3(0), {}});
+    std::vector<Remembered> probes = {{"Floor", Vec3(10, 3, 10), 10.0f, {}},
+                                      {"Crate", Vec3(2, 3, 1), 2.0f, {}},
+                                      {"Tilted", Vec3(-3, 5, -2), 3.6f, {}},
+                                      {"Rug", Vec3(0, 3, -4), 2.98f, {}}};
+    for (Remembered& r : probes) ASSERT_TRUE(engine::ray_hits(scene, r.above, Vec3(0, -1, 0), r.down, r.probe)) << r.box;
+    probes.push_back({"nothing", Vec3(0), 0.0f, {}});
 
     // Rays aimed at points on and near the boxes' faces, edges and corners, from outside and
     // from inside, reaching just short of the point, to it, or past it.
