@@ -554,7 +554,7 @@ void BulletWorld::place(ColliderState& c, BodyState* body, bool trigger, const S
     c.pose_stamp = c.object->world_pose().stamp;
     int group, mask;
     if (trigger) {
-        auto ghost = std::make_unique<btPairCachingGhostObject>();
+        auto ghost = std::make_unique<Ghost>();
         ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         c.solo = std::move(ghost);
         group = body ? group_body_trigger : group_static_trigger;
@@ -801,7 +801,7 @@ void BulletWorld::follow_object(ColliderState& c, std::uint64_t stamp) {
     if (same(t, c.solo_pose)) return;
     c.solo_pose = t;
     c.solo->setWorldTransform(t);
-    world.updateSingleAabb(c.solo.get());
+    world.update_bounds(*c.solo);
     if (!c.trigger) ++statics_version_;           // rays go through triggers
 }
 

@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 
 namespace engine::detail {
@@ -142,12 +145,159 @@ protected:
     }
 };
 
+// A trigger's collision object. It remembers the bounds it last gave the broadphase and what
+// they were worked out from: while its proxy, shape and pose stay the same, so do the bounds.
+class Ghost : public btPairCachingGhostObject {
+public:
+    struct Bounds {
+        const btBroadphaseProxy* proxy = nullptr;    // null: nothing remembered
+        const btCollisionShape* shape = nullptr;
+        btTransform pose;
+        btVector3 min, max;
+    };
+    Bounds bounds;
+};
+
+// The objects of a world that can be awake: all but the static colliders, which go in asleep
+// and which nothing wakes (Bullet wakes a static object only when told to by force). In the
+// order of the world's list, which is the order Bullet walks them in.
+class Movers {
+public:
+    explicit Movers(const btCollisionObjectArray& all) : all_(all) {}
+    void stale() { stale_ = true; }
+    const btAlignedObjectArray<btCollisionObject*>& list() {
+        if (stale_) {
+            stale_ = false;
+            list_.resizeNoInitialize(0);
+            for (int i = 0; i < all_.size(); ++i)
+                if (!all_[i]->isStaticObject() || all_[i]->isActive()) list_.push_back(all_[i]);
+        }
+        return list_;
+    }
+
+private:
+    const btCollisionObjectArray& all_;
+    btAlignedObjectArray<btCollisionObject*> list_;
+    bool stale_ = true;
+};
+
+// Bullet's island manager, whose passes over the objects at the start and end of each step's
+// island search walk only the movers. Bullet gives a static object the same values in every
+// step (no island, no solver body, a whole step's hit fraction), which it already has from its
+// construction; only its solver id would read -2 in place of -1 between the search and the
+// next step, and any id below 0 says "no solver body of its own" alike.
+class IslandManager : public btSimulationIslandManager {
+public:
+    explicit IslandManager(Movers& movers) : movers_(movers) {}
+
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+        const btAlignedObjectArray<btCollisionObject*>& movers = movers_.list();
+        int index = 0;
+        for (int i = 0; i < movers.size(); ++i) {
+            btCollisionObject* o = movers[i];
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1);
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, world);
+    }
+
+    void storeIslandActivationState(btCollisionWorld*) override {
+        const btAlignedObjectArray<btCollisionObject*>& movers = movers_.list();
+        int index = 0;
+        for (int i = 0; i < movers.size(); ++i) {
+            btCollisionObject* o = movers[i];
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();   // its place in the world's list
+                o->setCompanionId(-1);
+                ++index;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+
+private:
+    Movers& movers_;
+};
+
 // Bullet's dynamics world, less work on bodies that it cannot change.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+        // The base made an island manager of its own; this one takes its place.
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        m_islandManager = &islands_;
+        m_ownsIslandManager = false;
+    }
+
+    // Bullet's update of one object's bounds in the broadphase, the same call with the same
+    // bounds, which a trigger that has not moved takes from what it remembers.
+    void update_bounds(btCollisionObject& o) {
+        if (o.getInternalType() != btCollisionObject::CO_GHOST_OBJECT) {
+            updateSingleAabb(&o);
+            return;
+        }
+        Ghost::Bounds& b = static_cast<Ghost&>(o).bounds;
+        btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+        const btTransform& pose = o.getWorldTransform();
+        if (b.proxy == proxy && b.shape == o.getCollisionShape() && same_bits(b.pose, pose)) {
+            const btVector3 min = b.min, max = b.max;
+            getBroadphase()->setAabb(proxy, min, max, m_dispatcher1);
+            return;
+        }
+        updateSingleAabb(&o);
+        // Bullet leaves the bounds as they were, and the object out of the simulation, when
+        // they come out far too large; only bounds it has set are remembered.
+        if (!o.isActive()) {
+            b.proxy = nullptr;
+            return;
+        }
+        b = {proxy, o.getCollisionShape(), pose, proxy->m_aabbMin, proxy->m_aabbMax};
+    }
+
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        movers_.stale();
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    }
+    void addRigidBody(btRigidBody* body) override {
+        movers_.stale();
+        btDiscreteDynamicsWorld::addRigidBody(body);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        movers_.stale();
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        movers_.stale();
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        movers_.stale();
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+    }
 
 protected:
+    // Bullet refreshes the bounds of every awake object (with the update of all of them
+    // switched off, as the physics world runs it), walking the whole list of objects; only the
+    // movers are walked here, in the same order, which is the order the broadphase hears of
+    // them in.
+    void updateAabbs() override {
+        if (m_forceUpdateAllAabbs) {
+            btDiscreteDynamicsWorld::updateAabbs();
+            return;
+        }
+        const btAlignedObjectArray<btCollisionObject*>& movers = movers_.list();
+        for (int i = 0; i < movers.size(); ++i)
+            if (movers[i]->isActive()) update_bounds(*movers[i]);
+    }
+
     // Each body's damping and predicted pose, before the collision test. A body asleep and at
     // rest has nothing to damp, and its prediction (the pose it lies in) has no reader: Bullet
     // reads the prediction to widen the bounds of a body awake, and a body woken later in the
@@ -176,6 +326,14 @@ protected:
         releasePredictiveContacts();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
     }
+
+private:
+    static bool same_bits(const btTransform& a, const btTransform& b) {
+        return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
+    }
+
+    Movers movers_{m_collisionObjects};
+    IslandManager islands_{movers_};
 };
 
 }  // namespace engine::detail
