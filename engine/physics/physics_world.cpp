@@ -244,6 +244,7 @@ private:
     std::unordered_map<const Object*, ColliderState*> first_on_object_;   // linked by next_on_object
     std::uint32_t next_id_ = 1;
     bool has_removed_ = false;
+    bool writing_back_ = false;             // the step's poses going back to the objects
     // Which world this is, and how often a static collider was placed, moved or taken out in
     // it (placing or taking out a trigger counts too): what a ray that missed may rely on.
     const std::uint64_t serial_ = next_world_serial();
@@ -670,6 +671,10 @@ void BulletWorld::mark_dirty(ColliderState& c) {
 }
 
 void BulletWorld::pose_written(const Object& object) {
+    // The poses written back from the step move dynamic bodies and what they carry: nothing
+    // about their colliders changes with that (their shapes, and their places in the body, go
+    // with the body), so catching them up would find them as they are.
+    if (writing_back_) return;
     if (auto it = first_on_object_.find(&object); it != first_on_object_.end())
         for (ColliderState* c = it->second; c; c = c->next_on_object) mark_dirty(*c);
 }
@@ -850,6 +855,7 @@ void BulletWorld::sync_poses_before() {
 }
 
 void BulletWorld::write_back() {
+    writing_back_ = true;
     for (auto& bp : bodies_) {
         BodyState& b = *bp;
         if (!b.in_world || b.kinematic) continue;
@@ -863,6 +869,7 @@ void BulletWorld::write_back() {
         b.known_position = o.position();
         b.known_rotation = o.rotation();
     }
+    writing_back_ = false;
     // Triggers carried by dynamic bodies move with them: place them again, so that this step's
     // overlaps are judged where the body ended up. The dbvt broadphase pairs a moved proxy at
     // once (its pairs that ended are left to contactPairTest to reject).
