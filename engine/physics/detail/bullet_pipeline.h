@@ -147,6 +147,8 @@ protected:
 
 // A trigger's collision object. It remembers the bounds it last gave the broadphase and what
 // they were worked out from: while its proxy, shape and pose stay the same, so do the bounds.
+// DynamicsWorld::update_bounds takes every ghost object of its world for one of these, which
+// holds as the physics world makes its triggers no other way.
 class Ghost : public btPairCachingGhostObject {
 public:
     struct Bounds {
@@ -296,6 +298,17 @@ protected:
         const btAlignedObjectArray<btCollisionObject*>& movers = movers_.list();
         for (int i = 0; i < movers.size(); ++i)
             if (movers[i]->isActive()) update_bounds(*movers[i]);
+    }
+
+    // Kinematic bodies note their pose, to work out their velocity in the next step: Bullet
+    // looks for them through the whole list of objects, and only movers can be one.
+    void saveKinematicState(btScalar dt) override {
+        const btAlignedObjectArray<btCollisionObject*>& movers = movers_.list();
+        for (int i = 0; i < movers.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(movers[i]);
+            if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(dt);
+        }
     }
 
     // Each body's damping and predicted pose, before the collision test. A body asleep and at
