@@ -145,8 +145,8 @@ protected:
     }
 };
 
-// A trigger's collision object. It remembers the bounds it last gave the broadphase and what
-// they were worked out from: while its proxy, shape and pose stay the same, so do the bounds.
+// A trigger's collision object. It remembers what the bounds its proxy holds were worked out
+// from: while its proxy, shape and pose stay the same, so do the bounds.
 // DynamicsWorld::update_bounds takes every ghost object of its world for one of these, which
 // holds as the physics world makes its triggers no other way.
 class Ghost : public btPairCachingGhostObject {
@@ -155,7 +155,6 @@ public:
         const btBroadphaseProxy* proxy = nullptr;    // null: nothing remembered
         const btCollisionShape* shape = nullptr;
         btTransform pose;
-        btVector3 min, max;
     };
     Bounds bounds;
 };
@@ -250,7 +249,8 @@ public:
         btBroadphaseProxy* proxy = o.getBroadphaseHandle();
         const btTransform& pose = o.getWorldTransform();
         if (b.proxy == proxy && b.shape == o.getCollisionShape() && same_bits(b.pose, pose)) {
-            const btVector3 min = b.min, max = b.max;
+            // Copies: the broadphase writes the bounds it is given into the proxy.
+            const btVector3 min = proxy->m_aabbMin, max = proxy->m_aabbMax;
             getBroadphase()->setAabb(proxy, min, max, m_dispatcher1);
             return;
         }
@@ -261,7 +261,7 @@ public:
             b.proxy = nullptr;
             return;
         }
-        b = {proxy, o.getCollisionShape(), pose, proxy->m_aabbMin, proxy->m_aabbMax};
+        b = {proxy, o.getCollisionShape(), pose};
     }
 
     void addCollisionObject(btCollisionObject* o, int group, int mask) override {
