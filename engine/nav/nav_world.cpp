@@ -27,6 +27,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/nav/detail/nav_build.h"
+#include "engine/nav/detail/nearest_poly.h"
 #include "engine/physics/physics.h"
 
 namespace engine {
@@ -130,8 +131,8 @@ struct NavWorld::Impl {
     bool nearest_in_box(Vec3 center, float horizontal, float vertical, dtPolyRef& ref, Vec3& out) const {
         float extents[3] = {horizontal, vertical, horizontal};
         float nearest[3];
-        ref = 0;
-        if (dtStatusFailed(query->findNearestPoly(&center.x, extents, &filter, &ref, nearest)) || !ref) return false;
+        if (dtStatusFailed(detail::find_nearest_poly(*query, &center.x, extents, filter, ref, nearest)) || !ref)
+            return false;
         constexpr float slack = 1e-3f;
         Vec3 d = glm::abs(to_vec(nearest) - center);
         if (d.x > horizontal + slack || d.z > horizontal + slack || d.y > vertical + slack) {
