@@ -73,12 +73,18 @@ bool AudioSystem::load_clips(const std::string& path) {
     clips_error_.clear();
     std::shared_ptr<const ClipBank> bank = ClipBank::load(path, &clips_error_);
     clips_ = bank ? bank : std::make_shared<ClipBank>();
+    forget_recipes();
     return bank != nullptr;
 }
 
 void AudioSystem::use_clips(std::shared_ptr<const ClipBank> bank) {
     clips_ = std::move(bank);
     clips_error_.clear();
+    forget_recipes();
+}
+
+void AudioSystem::forget_recipes() {
+    for (Voice& v : voices_) v.recipe_known = false;
 }
 
 void AudioSystem::use_backend(std::unique_ptr<AudioBackend> backend) {
@@ -181,8 +187,16 @@ HeardSource AudioSystem::hear(const AudioSource& source, const Listener& listene
     return h;
 }
 
-void AudioSystem::note_caption(const AudioSource& source, const HeardSource& heard, double now) {
-    const ClipRecipe* clip = clips_->find(source.clip);
+const ClipRecipe* AudioSystem::recipe_of(Voice& voice, const AudioSource& source) const {
+    if (!voice.recipe_known || voice.recipe_clip != source.clip) {
+        voice.recipe = clips_->find(source.clip);
+        voice.recipe_clip = source.clip;
+        voice.recipe_known = true;
+    }
+    return voice.recipe;
+}
+
+void AudioSystem::note_caption(const AudioSource& source, const ClipRecipe* clip, const HeardSource& heard, double now) {
     const float loudness = std::max(heard.left, heard.right);
     if (!clip || clip->caption.empty() || loudness < audible) return;
     const ObjectId id = source.object().id();
@@ -251,7 +265,7 @@ void AudioSystem::end_frame(Engine& engine) {
             Voice& v = voices_[static_cast<std::size_t>(index)];
             v.heard = hear(*s, listener);
             backend_->set_gains(index, v.heard.left, v.heard.right);
-            note_caption(*s, v.heard, now);
+            note_caption(*s, recipe_of(v, *s), v.heard, now);
         }
     write_captions(engine, now);
 }

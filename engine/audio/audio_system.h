@@ -91,6 +91,11 @@ private:
         bool used = false;
         std::int64_t freed_frame = -1;   // a voice freed in a frame is not handed out again in it
         HeardSource heard;
+        // The recipe of the clip its source names, looked up when that name changes (or the
+        // bank does), not at every frame.
+        const ClipRecipe* recipe = nullptr;
+        std::string recipe_clip;
+        bool recipe_known = false;
     };
     struct Caption {
         const ClipRecipe* clip = nullptr;
@@ -105,7 +110,9 @@ private:
     int voice_for(AudioSource& source, std::int64_t frame);
     void release_voices(std::int64_t frame);
     HeardSource hear(const AudioSource& source, const Listener& listener) const;
-    void note_caption(const AudioSource& source, const HeardSource& heard, double now);
+    const ClipRecipe* recipe_of(Voice& voice, const AudioSource& source) const;
+    void forget_recipes();     // the bank changed: the voices' recipes are looked up again
+    void note_caption(const AudioSource& source, const ClipRecipe* clip, const HeardSource& heard, double now);
     void write_captions(Engine& engine, double now);
 
     std::shared_ptr<const ClipBank> clips_;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
+#include "engine/audio/clip_bank.h"
 #include "engine/audio/device_backend.h"
 #include "support/engine_fixture.h"
 #include "support/recording.h"
@@ -146,6 +147,31 @@ TEST_F(Mix, ACaptionShowsWhileItsCueIsHeardAndGoesAfter) {
     source("padlock").play();
     frames(1);
     EXPECT_EQ(engine.overlay.caption, "");
+}
+
+// A caption follows the clip its source names now, and the bank in use now: a script that
+// renames a playing source's clip, or clips loaded anew, change what the caption says.
+TEST_F(Mix, ACaptionFollowsTheClipNamedNowAndTheBankInUse) {
+    engine.prefs.set_int("captions", 1);
+    load(R"({"objects": [
+      {"name": "MainCamera", "components": [{"type": "Camera"}]},
+      {"name": "steps", "position": [0, 0, 6], "components": [{"type": "AudioSource", "clip": "karu_sammud", "loop": true, "play_on_awake": true}]}
+    ]})");
+    frames(1);
+    EXPECT_EQ(engine.overlay.caption, "[heavy steps, ahead]");
+    source("steps").clip = "laser_hum";
+    frames(1);
+    EXPECT_EQ(engine.overlay.caption, "[laser hum, ahead]  [heavy steps, ahead]");
+    seconds(1.6);
+    EXPECT_EQ(engine.overlay.caption, "[laser hum, ahead]");
+
+    std::string error;
+    auto bank = engine::ClipBank::parse(R"({"clips": {"laser_hum": {"length": 1.0, "loops": true, "caption": "a new hum",
+      "layers": [{"wave": "sine", "freq": 60, "gain": 0.3}]}}})", "test clips", &error);
+    ASSERT_TRUE(bank) << error;
+    engine.audio.use_clips(bank);
+    frames(1);
+    EXPECT_EQ(engine.overlay.caption.find("[a new hum, ahead]"), 0u) << engine.overlay.caption;
 }
 
 // The device backend through SDL2_mixer, on the dummy driver (no sound card needed): a
