@@ -85,6 +85,7 @@ void AudioSystem::use_clips(std::shared_ptr<const ClipBank> bank) {
 
 void AudioSystem::forget_recipes() {
     for (Voice& v : voices_) v.recipe_known = false;
+    captions_.clear();      // they point into the old bank, which may be gone
 }
 
 void AudioSystem::use_backend(std::unique_ptr<AudioBackend> backend) {

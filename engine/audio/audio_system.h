@@ -111,7 +111,7 @@ private:
     void release_voices(std::int64_t frame);
     HeardSource hear(const AudioSource& source, const Listener& listener) const;
     const ClipRecipe* recipe_of(Voice& voice, const AudioSource& source) const;
-    void forget_recipes();     // the bank changed: the voices' recipes are looked up again
+    void forget_recipes();     // the bank changed: recipes are looked up again, captions made anew
     void note_caption(const AudioSource& source, const ClipRecipe* clip, const HeardSource& heard, double now);
     void write_captions(Engine& engine, double now);
 

@@ -150,7 +150,8 @@ TEST_F(Mix, ACaptionShowsWhileItsCueIsHeardAndGoesAfter) {
 }
 
 // A caption follows the clip its source names now, and the bank in use now: a script that
-// renames a playing source's clip, or clips loaded anew, change what the caption says.
+// renames a playing source's clip, or clips loaded anew, change what the caption says (the
+// old bank's captions go with it).
 TEST_F(Mix, ACaptionFollowsTheClipNamedNowAndTheBankInUse) {
     engine.prefs.set_int("captions", 1);
     load(R"({"objects": [
@@ -171,7 +172,7 @@ TEST_F(Mix, ACaptionFollowsTheClipNamedNowAndTheBankInUse) {
     ASSERT_TRUE(bank) << error;
     engine.audio.use_clips(bank);
     frames(1);
-    EXPECT_EQ(engine.overlay.caption.find("[a new hum, ahead]"), 0u) << engine.overlay.caption;
+    EXPECT_EQ(engine.overlay.caption, "[a new hum, ahead]");
 }
 
 // The device backend through SDL2_mixer, on the dummy driver (no sound card needed): a
