@@ -188,7 +188,7 @@ HeardSource AudioSystem::hear(const AudioSource& source, const Listener& listene
     return h;
 }
 
-const ClipRecipe* AudioSystem::recipe_of(Voice& voice, const AudioSource& source) const {
+const ClipRecipe* AudioSystem::recipe_of(Voice& voice, const AudioSource& source) {
     if (!voice.recipe_known || voice.recipe_clip != source.clip) {
         voice.recipe = clips_->find(source.clip);
         voice.recipe_clip = source.clip;

@@ -110,7 +110,7 @@ private:
     int voice_for(AudioSource& source, std::int64_t frame);
     void release_voices(std::int64_t frame);
     HeardSource hear(const AudioSource& source, const Listener& listener) const;
-    const ClipRecipe* recipe_of(Voice& voice, const AudioSource& source) const;
+    const ClipRecipe* recipe_of(Voice& voice, const AudioSource& source);
     void forget_recipes();     // the bank changed: recipes are looked up again, captions made anew
     void note_caption(const AudioSource& source, const ClipRecipe* clip, const HeardSource& heard, double now);
     void write_captions(Engine& engine, double now);
