@@ -177,7 +177,7 @@ public:
     btGhostPairCallback ghost_callback;
     Configuration configuration;
     Dispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     Solver solver;
     DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 

@@ -1,17 +1,21 @@
-// Bullet's pipeline as the physics world runs it: its dispatcher, collision configuration,
-// solver and dynamics world, each Bullet's own class with a few of its virtual steps replaced
-// (trigger pairs skipped in the step, an overlap-only depth for the trigger test, reading ahead
-// in large worlds, passes over bodies that cannot change anything left out). Used by
-// physics_world.cpp alone.
+// Bullet's pipeline as the physics world runs it: its pair cache, broadphase, dispatcher,
+// collision configuration, solver and dynamics world, each Bullet's own class with a few of its
+// virtual steps replaced (the broadphase's walks for moved proxies, trigger pairs skipped in the
+// step, an overlap-only depth for the trigger test, reading ahead in large worlds, passes over
+// bodies that cannot change anything left out). Used by physics_world.cpp alone.
 
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -28,6 +32,96 @@ inline void prefetch_lines(const void* p, std::size_t size) {
     const char* bytes = static_cast<const char*>(p);
     for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(bytes + at);
 }
+
+// Bullet's hashed pair cache, which can also tell whether it holds a pair by comparing the
+// proxies themselves: Bullet's own search compares their ids, reading both proxies of every
+// pair on its chain, and a broadphase that pairs a moved proxy with all it touches asks about
+// pairs it already holds far more often than it makes new ones.
+class PairCache : public btHashedOverlappingPairCache {
+public:
+    // The pair of the two proxies, or null when it is not held.
+    const btBroadphasePair* held(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const {
+        if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);   // pairs are kept with the lower id first
+        const btBroadphasePairArray& pairs = getOverlappingPairArray();
+        // The chain Bullet files the pair on: Thomas Wang's hash of the two ids, as Bullet's.
+        // Were it another, the pair would only be missed here and found by Bullet's own search.
+        unsigned key = static_cast<unsigned>(a->m_uniqueId) | (static_cast<unsigned>(b->m_uniqueId) << 16);
+        key += ~(key << 15);
+        key ^= key >> 10;
+        key += key << 3;
+        key ^= key >> 6;
+        key += ~(key << 11);
+        key ^= key >> 16;
+        const int slot = static_cast<int>(key & static_cast<unsigned>(pairs.capacity() - 1));
+        if (slot >= m_hashTable.size()) return nullptr;
+        for (int i = m_hashTable[slot]; i != BT_NULL_PAIR; i = m_next[i])
+            if (pairs[i].m_pProxy0 == a && pairs[i].m_pProxy1 == b) return &pairs[i];
+        return nullptr;
+    }
+};
+
+// Bullet's dbvt broadphase, whose moved proxies are paired with what their new bounds touch by
+// walks of its own. Bullet walks the fixed tree and then the moving one against the proxy's
+// leaf whenever the leaf changed (it grew out of its old bounds, or left the fixed tree), and
+// hands every leaf it meets that touches to the pair cache, in the order of its walk, which is
+// the order of the new pairs and so of the whole step. These walks meet the same leaves in the
+// same order; they test a node's bounds without a branch for each of the six comparisons,
+// which the processor cannot foresee, and skip the cache's adding for pairs it already holds.
+class Broadphase : public btDbvtBroadphase {
+public:
+    Broadphase() : btDbvtBroadphase(new (btAlignedAlloc(sizeof(PairCache), 16)) PairCache) {
+        m_releasepaircache = true;   // freed as Bullet frees its own cache
+        stack_.reserve(64);
+    }
+
+    void setAabb(btBroadphaseProxy* p, const btVector3& min, const btVector3& max, btDispatcher* dispatcher) override {
+        auto* proxy = static_cast<btDbvtProxy*>(p);
+        // Bullet counts every leaf it moves in the moving tree; a leaf leaving the fixed tree
+        // is moved too, uncounted.
+        const bool leaves_fixed_tree = proxy->stage == STAGECOUNT;
+        const unsigned moved_before = m_updates_done;
+        const bool deferred = m_deferedcollide;
+        m_deferedcollide = true;   // Bullet's own walks are left for the step, where none come
+        btDbvtBroadphase::setAabb(p, min, max, dispatcher);
+        m_deferedcollide = deferred;
+        if (deferred || !(leaves_fixed_tree || m_updates_done != moved_before)) return;
+        pair_with(m_sets[FIXED_SET], proxy->leaf);
+        pair_with(m_sets[DYNAMIC_SET], proxy->leaf);
+    }
+
+private:
+    // Bullet's test of two bounds, its six comparisons taken together as bits rather than one
+    // after another.
+    static bool touch(const btDbvtVolume& a, const btDbvtVolume& b) {
+        const btVector3 &a_min = a.Mins(), &a_max = a.Maxs(), &b_min = b.Mins(), &b_max = b.Maxs();
+        return (bit(a_min.x() <= b_max.x()) & bit(a_max.x() >= b_min.x()) & bit(a_min.y() <= b_max.y()) &
+                bit(a_max.y() >= b_min.y()) & bit(a_min.z() <= b_max.z()) & bit(a_max.z() >= b_min.z())) != 0;
+    }
+    static constexpr std::int32_t bit(bool b) { return b ? 1 : 0; }
+
+    // Bullet's walk of a tree against one leaf: depth first, the second child before the first.
+    void pair_with(const btDbvt& tree, const btDbvtNode* leaf) {
+        if (!tree.m_root) return;
+        stack_.clear();
+        stack_.push_back(tree.m_root);
+        while (!stack_.empty()) {
+            const btDbvtNode* node = stack_.back();
+            stack_.pop_back();
+            if (node == leaf || !touch(node->volume, leaf->volume)) continue;
+            if (node->isinternal()) {
+                stack_.push_back(node->childs[0]);
+                stack_.push_back(node->childs[1]);
+                continue;
+            }
+            auto* a = static_cast<btBroadphaseProxy*>(node->data);
+            auto* b = static_cast<btBroadphaseProxy*>(leaf->data);
+            if (!static_cast<const PairCache*>(m_paircache)->held(a, b)) m_paircache->addOverlappingPair(a, b);
+            ++m_newpairs;
+        }
+    }
+
+    std::vector<const btDbvtNode*> stack_;   // reused from walk to walk
+};
 
 // Skips pairs with a trigger during the step: their overlaps are judged by contactPairTest, so
 // the broadphase pair only has to exist, with no narrowphase manifold kept behind it. While

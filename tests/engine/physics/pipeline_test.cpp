@@ -1,6 +1,7 @@
-// The physics world's own dynamics world (its bounds updates, its island passes over the movers
-// alone, its triggers that remember their bounds) against Bullet's stock world: the same
-// scene, stepped and changed in the same way, must give the same bits in every step.
+// The physics world's own broadphase and dynamics world (the broadphase's walks for moved
+// proxies, its bounds updates, its island passes over the movers alone, its triggers that
+// remember their bounds) against Bullet's stock ones: the same scene, stepped and changed in the
+// same way, must give the same pairs in the same order and the same bits in every step.
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 namespace {
 
+using engine::detail::Broadphase;
 using engine::detail::DynamicsWorld;
 using engine::detail::Ghost;
 
@@ -27,7 +29,7 @@ struct Rig {
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    std::conditional_t<Stock, btDbvtBroadphase, Broadphase> broadphase;
     btSequentialImpulseConstraintSolver solver;
     World world{&dispatcher, &broadphase, &solver, &configuration};
     btGhostPairCallback ghost_callback;
@@ -156,6 +158,17 @@ bool same_bits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// The broadphase's pairs in the order it holds them, by the ids of the two objects.
+template <bool Stock>
+std::vector<std::pair<int, int>> pairs_of(Rig<Stock>& rig) {
+    std::vector<std::pair<int, int>> ids;
+    const btBroadphasePairArray& pairs = rig.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i)
+        ids.emplace_back(static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject)->getUserIndex(),
+                         static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject)->getUserIndex());
+    return ids;
+}
+
 template <bool Stock>
 std::vector<int> overlaps_of(const typename Rig<Stock>::GhostObject& g) {
     std::vector<int> ids;
@@ -190,8 +203,7 @@ TEST(PhysicsPipeline, StepsAsBulletsOwnWorldToTheBit) {
         for (std::size_t i = 0; i < stock->ghosts.size(); ++i)
             ASSERT_EQ(overlaps_of<true>(*stock->ghosts[i]), overlaps_of<false>(*ours->ghosts[i])) << "zone " << i << ", step " << step;
         ASSERT_EQ(stock->dispatcher.getNumManifolds(), ours->dispatcher.getNumManifolds()) << "step " << step;
-        ASSERT_EQ(stock->broadphase.getOverlappingPairCache()->getNumOverlappingPairs(),
-                  ours->broadphase.getOverlappingPairCache()->getNumOverlappingPairs()) << "step " << step;
+        ASSERT_EQ(pairs_of(*stock), pairs_of(*ours)) << "step " << step;
         if (step < 380) slept = std::max(slept, sleeping);
         if (step >= 380 && sleeping < slept - 10) ++woke;
     }
@@ -199,6 +211,25 @@ TEST(PhysicsPipeline, StepsAsBulletsOwnWorldToTheBit) {
     // woke some of it.
     EXPECT_GT(slept, 20);
     EXPECT_GT(woke, 0);
+
+    // The cache's own look-up finds each pair it holds, either way round, and no other.
+    const auto& cache = static_cast<const engine::detail::PairCache&>(*ours->broadphase.getOverlappingPairCache());
+    const btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
+    ASSERT_GT(pairs.size(), 100);
+    for (int i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(cache.held(pairs[i].m_pProxy0, pairs[i].m_pProxy1), &pairs[i]) << "pair " << i;
+        EXPECT_EQ(cache.held(pairs[i].m_pProxy1, pairs[i].m_pProxy0), &pairs[i]) << "pair " << i;
+    }
+    int apart = 0;
+    for (auto& s : ours->statics)
+        for (auto& g : ours->ghosts) {
+            const btBroadphaseProxy* a = s->getBroadphaseHandle();
+            const btBroadphaseProxy* b = g->getBroadphaseHandle();
+            if (TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) continue;
+            EXPECT_EQ(cache.held(a, b), nullptr);
+            ++apart;
+        }
+    EXPECT_GT(apart, 10);
 }
 
 }  // namespace
