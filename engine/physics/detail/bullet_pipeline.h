@@ -64,9 +64,14 @@ public:
 // walks of its own. Bullet walks the fixed tree and then the moving one against the proxy's
 // leaf whenever the leaf changed (it grew out of its old bounds, or left the fixed tree), and
 // hands every leaf it meets that touches to the pair cache, in the order of its walk, which is
-// the order of the new pairs and so of the whole step. These walks meet the same leaves in the
-// same order; they test a node's bounds without a branch for each of the six comparisons,
+// the order of the new pairs and so of the whole step. These walks hand over the same leaves in
+// the same order. They test a node's bounds without a branch for each of the six comparisons,
 // which the processor cannot foresee, and skip the cache's adding for pairs it already holds.
+// The fixed tree (the static scenery and whatever came to rest) seldom changes, so while it is
+// small its leaves are kept in a list in the order Bullet's walk meets them, and a moved leaf
+// is tested against the list, which lies together in memory, in place of chasing the tree's
+// nodes: the leaves that touch come out in the walk's order, as nothing that touches a leaf can
+// miss the nodes above it, whose bounds hold the leaf's.
 class Broadphase : public btDbvtBroadphase {
 public:
     Broadphase() : btDbvtBroadphase(new (btAlignedAlloc(sizeof(PairCache), 16)) PairCache) {
@@ -84,12 +89,32 @@ public:
         m_deferedcollide = true;   // Bullet's own walks are left for the step, where none come
         btDbvtBroadphase::setAabb(p, min, max, dispatcher);
         m_deferedcollide = deferred;
+        if (leaves_fixed_tree) ++fixed_changes_;
         if (deferred || !(leaves_fixed_tree || m_updates_done != moved_before)) return;
-        pair_with(m_sets[FIXED_SET], proxy->leaf);
+        if (fixed_listed()) pair_with_fixed_list(proxy->leaf);
+        else pair_with(m_sets[FIXED_SET], proxy->leaf);
         pair_with(m_sets[DYNAMIC_SET], proxy->leaf);
     }
 
+    // The step moves the proxies that stood still since the stage before last into the fixed
+    // tree.
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+        if (m_stageRoots[(m_stageCurrent + 1) % STAGECOUNT]) ++fixed_changes_;
+        btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    }
+    void destroyProxy(btBroadphaseProxy* p, btDispatcher* dispatcher) override {
+        if (static_cast<btDbvtProxy*>(p)->stage == STAGECOUNT) ++fixed_changes_;
+        btDbvtBroadphase::destroyProxy(p, dispatcher);
+    }
+    void resetPool(btDispatcher* dispatcher) override {
+        ++fixed_changes_;
+        btDbvtBroadphase::resetPool(dispatcher);
+    }
+
 private:
+    // Up to this many leaves the fixed tree is tested as a list.
+    static constexpr int fixed_list_most = 256;
+
     // Bullet's test of two bounds, its six comparisons taken together as bits rather than one
     // after another.
     static bool touch(const btDbvtVolume& a, const btDbvtVolume& b) {
@@ -98,6 +123,12 @@ private:
                 bit(a_max.y() >= b_min.y()) & bit(a_min.z() <= b_max.z()) & bit(a_max.z() >= b_min.z())) != 0;
     }
     static constexpr std::int32_t bit(bool b) { return b ? 1 : 0; }
+
+    // Bullet's handing of a leaf that touches to the pair cache.
+    void pair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+        if (!static_cast<const PairCache*>(m_paircache)->held(a, b)) m_paircache->addOverlappingPair(a, b);
+        ++m_newpairs;
+    }
 
     // Bullet's walk of a tree against one leaf: depth first, the second child before the first.
     void pair_with(const btDbvt& tree, const btDbvtNode* leaf) {
@@ -113,14 +144,78 @@ private:
                 stack_.push_back(node->childs[1]);
                 continue;
             }
-            auto* a = static_cast<btBroadphaseProxy*>(node->data);
-            auto* b = static_cast<btBroadphaseProxy*>(leaf->data);
-            if (!static_cast<const PairCache*>(m_paircache)->held(a, b)) m_paircache->addOverlappingPair(a, b);
-            ++m_newpairs;
+            pair(static_cast<btBroadphaseProxy*>(node->data), static_cast<btBroadphaseProxy*>(leaf->data));
         }
     }
 
+    // The same comparisons as touch, a bound at a time over the whole list, which the compiler
+    // turns into vector compares.
+    void pair_with_fixed_list(const btDbvtNode* leaf) {
+        const btVector3 &lo = leaf->volume.Mins(), &hi = leaf->volume.Maxs();
+        const btScalar lo_x = lo.x(), lo_y = lo.y(), lo_z = lo.z(), hi_x = hi.x(), hi_y = hi.y(), hi_z = hi.z();
+        const std::size_t n = fixed_.proxies.size();
+        const btScalar* __restrict min_x = fixed_.by_bound[0].data();
+        const btScalar* __restrict min_y = fixed_.by_bound[1].data();
+        const btScalar* __restrict min_z = fixed_.by_bound[2].data();
+        const btScalar* __restrict max_x = fixed_.by_bound[3].data();
+        const btScalar* __restrict max_y = fixed_.by_bound[4].data();
+        const btScalar* __restrict max_z = fixed_.by_bound[5].data();
+        std::int32_t* __restrict touching = fixed_.touching.data();
+        for (std::size_t i = 0; i < n; ++i)
+            touching[i] = bit(min_x[i] <= hi_x) & bit(min_y[i] <= hi_y) & bit(min_z[i] <= hi_z) &
+                          bit(max_x[i] >= lo_x) & bit(max_y[i] >= lo_y) & bit(max_z[i] >= lo_z);
+        auto* b = static_cast<btBroadphaseProxy*>(leaf->data);
+        for (std::size_t i = 0; i < n; ++i)
+            if (touching[i]) pair(fixed_.proxies[i], b);
+    }
+
+    // Whether the fixed tree is small enough for its list, which is brought up to date first.
+    // The tree changes when a leaf joins it (the step's move of the proxies that stood still) or
+    // leaves it (a proxy moved or destroyed), which the overrides above count, and when the step
+    // reshapes it a little, which Bullet counts in m_opath; the list is made again after any of
+    // these.
+    bool fixed_listed() {
+        const btDbvt& tree = m_sets[FIXED_SET];
+        if (tree.m_leaves > fixed_list_most) return false;
+        if (listed_changes_ == fixed_changes_ && listed_opath_ == tree.m_opath && listed_root_ == tree.m_root &&
+            static_cast<int>(fixed_.proxies.size()) == tree.m_leaves)
+            return true;
+        fixed_.proxies.clear();
+        for (auto& b : fixed_.by_bound) b.clear();
+        stack_.clear();
+        if (tree.m_root) stack_.push_back(tree.m_root);
+        while (!stack_.empty()) {
+            const btDbvtNode* node = stack_.back();
+            stack_.pop_back();
+            if (node->isinternal()) {
+                stack_.push_back(node->childs[0]);
+                stack_.push_back(node->childs[1]);
+                continue;
+            }
+            fixed_.proxies.push_back(static_cast<btBroadphaseProxy*>(node->data));
+            const btVector3 &lo = node->volume.Mins(), &hi = node->volume.Maxs();
+            const btScalar bounds[6] = {lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z()};
+            for (int k = 0; k < 6; ++k) fixed_.by_bound[k].push_back(bounds[k]);
+        }
+        fixed_.touching.resize(fixed_.proxies.size());
+        listed_changes_ = fixed_changes_;
+        listed_opath_ = tree.m_opath;
+        listed_root_ = tree.m_root;
+        return true;
+    }
+
     std::vector<const btDbvtNode*> stack_;   // reused from walk to walk
+    // The fixed tree's leaves, in the order of Bullet's walk: their proxies, and their bounds
+    // one list for each (the lower x, y, z, then the upper).
+    struct FixedList {
+        std::vector<btBroadphaseProxy*> proxies;
+        std::vector<btScalar> by_bound[6];
+        std::vector<std::int32_t> touching;   // the scan's answers, reused
+    } fixed_;
+    unsigned fixed_changes_ = 0;             // joins and departures of the fixed tree so far
+    unsigned listed_changes_ = ~0u;          // ... when the list was made
+    unsigned listed_opath_ = 0;
+    const btDbvtNode* listed_root_ = nullptr;
 };
 
 // Skips pairs with a trigger during the step: their overlaps are judged by contactPairTest, so
