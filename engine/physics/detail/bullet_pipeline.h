@@ -65,8 +65,7 @@ public:
 // leaf whenever the leaf changed (it grew out of its old bounds, or left the fixed tree), and
 // hands every leaf it meets that touches to the pair cache, in the order of its walk, which is
 // the order of the new pairs and so of the whole step. These walks hand over the same leaves in
-// the same order. They test a node's bounds without a branch for each of the six comparisons,
-// which the processor cannot foresee, and skip the cache's adding for pairs it already holds.
+// the same order, and skip the cache's adding for pairs it already holds.
 // The fixed tree (the static scenery and whatever came to rest) seldom changes, so while it is
 // small its leaves are kept in a list in the order Bullet's walk meets them, and a moved leaf
 // is tested against the list, which lies together in memory, in place of chasing the tree's
@@ -115,14 +114,8 @@ private:
     // Up to this many leaves the fixed tree is tested as a list.
     static constexpr int fixed_list_most = 256;
 
-    // Bullet's test of two bounds, its six comparisons taken together as bits rather than one
-    // after another.
-    static bool touch(const btDbvtVolume& a, const btDbvtVolume& b) {
-        const btVector3 &a_min = a.Mins(), &a_max = a.Maxs(), &b_min = b.Mins(), &b_max = b.Maxs();
-        return (bit(a_min.x() <= b_max.x()) & bit(a_max.x() >= b_min.x()) & bit(a_min.y() <= b_max.y()) &
-                bit(a_max.y() >= b_min.y()) & bit(a_min.z() <= b_max.z()) & bit(a_max.z() >= b_min.z())) != 0;
-    }
     static constexpr std::int32_t bit(bool b) { return b ? 1 : 0; }
+    static btBroadphaseProxy* proxy_of(const btDbvtNode* leaf) { return static_cast<btBroadphaseProxy*>(leaf->data); }
 
     // Bullet's handing of a leaf that touches to the pair cache.
     void pair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
@@ -130,26 +123,35 @@ private:
         ++m_newpairs;
     }
 
-    // Bullet's walk of a tree against one leaf: depth first, the second child before the first.
-    void pair_with(const btDbvt& tree, const btDbvtNode* leaf) {
+    // A tree in the order of Bullet's walks: depth first, the second child before the first.
+    // Only the nodes `enter` takes are looked into (or, for a leaf, met); `meet` gets each leaf
+    // met.
+    template <typename Enter, typename Meet>
+    void walk(const btDbvt& tree, Enter enter, Meet meet) {
         if (!tree.m_root) return;
         stack_.clear();
         stack_.push_back(tree.m_root);
         while (!stack_.empty()) {
             const btDbvtNode* node = stack_.back();
             stack_.pop_back();
-            if (node == leaf || !touch(node->volume, leaf->volume)) continue;
+            if (!enter(node)) continue;
             if (node->isinternal()) {
                 stack_.push_back(node->childs[0]);
                 stack_.push_back(node->childs[1]);
                 continue;
             }
-            pair(static_cast<btBroadphaseProxy*>(node->data), static_cast<btBroadphaseProxy*>(leaf->data));
+            meet(node);
         }
     }
 
-    // The same comparisons as touch, a bound at a time over the whole list, which the compiler
-    // turns into vector compares.
+    // Bullet's walk of a tree against one leaf, which meets the leaves that touch it.
+    void pair_with(const btDbvt& tree, const btDbvtNode* leaf) {
+        walk(tree, [leaf](const btDbvtNode* node) { return node != leaf && Intersect(node->volume, leaf->volume); },
+             [this, leaf](const btDbvtNode* node) { pair(proxy_of(node), proxy_of(leaf)); });
+    }
+
+    // Bullet's test of two bounds (Intersect), a bound at a time over the whole list, its
+    // comparisons taken together as bits, which the compiler turns into vector compares.
     void pair_with_fixed_list(const btDbvtNode* leaf) {
         const btVector3 &lo = leaf->volume.Mins(), &hi = leaf->volume.Maxs();
         const btScalar lo_x = lo.x(), lo_y = lo.y(), lo_z = lo.z(), hi_x = hi.x(), hi_y = hi.y(), hi_z = hi.z();
@@ -164,9 +166,9 @@ private:
         for (std::size_t i = 0; i < n; ++i)
             touching[i] = bit(min_x[i] <= hi_x) & bit(min_y[i] <= hi_y) & bit(min_z[i] <= hi_z) &
                           bit(max_x[i] >= lo_x) & bit(max_y[i] >= lo_y) & bit(max_z[i] >= lo_z);
-        auto* b = static_cast<btBroadphaseProxy*>(leaf->data);
+        btBroadphaseProxy* moved = proxy_of(leaf);
         for (std::size_t i = 0; i < n; ++i)
-            if (touching[i]) pair(fixed_.proxies[i], b);
+            if (touching[i]) pair(fixed_.proxies[i], moved);
     }
 
     // Whether the fixed tree is small enough for its list, which is brought up to date first.
@@ -182,21 +184,13 @@ private:
             return true;
         fixed_.proxies.clear();
         for (auto& b : fixed_.by_bound) b.clear();
-        stack_.clear();
-        if (tree.m_root) stack_.push_back(tree.m_root);
-        while (!stack_.empty()) {
-            const btDbvtNode* node = stack_.back();
-            stack_.pop_back();
-            if (node->isinternal()) {
-                stack_.push_back(node->childs[0]);
-                stack_.push_back(node->childs[1]);
-                continue;
-            }
-            fixed_.proxies.push_back(static_cast<btBroadphaseProxy*>(node->data));
-            const btVector3 &lo = node->volume.Mins(), &hi = node->volume.Maxs();
-            const btScalar bounds[6] = {lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z()};
-            for (int k = 0; k < 6; ++k) fixed_.by_bound[k].push_back(bounds[k]);
-        }
+        walk(tree, [](const btDbvtNode*) { return true; },
+             [this](const btDbvtNode* node) {
+                 fixed_.proxies.push_back(proxy_of(node));
+                 const btVector3 &lo = node->volume.Mins(), &hi = node->volume.Maxs();
+                 const btScalar bounds[6] = {lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z()};
+                 for (int k = 0; k < 6; ++k) fixed_.by_bound[k].push_back(bounds[k]);
+             });
         fixed_.touching.resize(fixed_.proxies.size());
         listed_changes_ = fixed_changes_;
         listed_opath_ = tree.m_opath;
