@@ -1178,27 +1178,47 @@ PhysicsWorld::Counts BulletWorld::counts() const {
 
 // ---- PhysicsWorld ---------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : world_((install_physics_pools(), std::make_unique<detail::BulletWorld>())) {}
+PhysicsWorld::PhysicsWorld() { install_physics_pools(); }
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::on_component_added(Component& component) { world_->add(component); }
-void PhysicsWorld::on_component_removed(Component& component) { world_->remove(component); }
-void PhysicsWorld::on_pose_written(Object& watched) { world_->pose_written(watched); }
-void PhysicsWorld::on_component_changed(Component& component) { world_->component_changed(component); }
-void PhysicsWorld::fixed_step(float dt) { world_->step(dt); }
+// The Bullet world is made when the first collider or body arrives: the menus and the day
+// screen have none, and a world's pools take megabytes to lay out.
+void PhysicsWorld::on_component_added(Component& component) {
+    if (!world_) {
+        if (!dynamic_cast<Collider*>(&component) && !dynamic_cast<Rigidbody*>(&component)) return;
+        world_ = std::make_unique<detail::BulletWorld>();
+        world_->world.setGravity(detail::to_bt(gravity_));
+    }
+    world_->add(component);
+}
+void PhysicsWorld::on_component_removed(Component& component) {
+    if (world_) world_->remove(component);
+}
+void PhysicsWorld::on_pose_written(Object& watched) {
+    if (world_) world_->pose_written(watched);
+}
+void PhysicsWorld::on_component_changed(Component& component) {
+    if (world_) world_->component_changed(component);
+}
+void PhysicsWorld::fixed_step(float dt) {
+    if (world_) world_->step(dt);
+}
 
 bool PhysicsWorld::raycast(Vec3 from, Vec3 direction, float max_distance, RaycastHit& hit, const Object* ignore) const {
-    return world_->raycast(from, direction, max_distance, hit, ignore);
+    return world_ && world_->raycast(from, direction, max_distance, hit, ignore);
 }
 
 bool PhysicsWorld::ray_hits(Vec3 from, Vec3 direction, float max_distance, RayProbe& probe, const Object* ignore) const {
-    return world_->ray_hits(from, direction, max_distance, probe, ignore);
+    return world_ && world_->ray_hits(from, direction, max_distance, probe, ignore);
 }
 
-Vec3 PhysicsWorld::gravity() const { return detail::to_vec(world_->world.getGravity()); }
-void PhysicsWorld::set_gravity(Vec3 gravity) { world_->world.setGravity(detail::to_bt(gravity)); }
+Vec3 PhysicsWorld::gravity() const { return gravity_; }
+void PhysicsWorld::set_gravity(Vec3 gravity) {
+    gravity_ = gravity;
+    if (world_) world_->world.setGravity(detail::to_bt(gravity));
+}
 
-PhysicsWorld::Counts PhysicsWorld::counts() const { return world_->counts(); }
+PhysicsWorld::Counts PhysicsWorld::counts() const { return world_ ? world_->counts() : Counts{}; }
 
 std::unique_ptr<SceneModule> make_physics_world() { return std::make_unique<PhysicsWorld>(); }
 

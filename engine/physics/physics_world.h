@@ -61,7 +61,8 @@ public:
     Counts counts() const;
 
 private:
-    std::unique_ptr<detail::BulletWorld> world_;
+    std::unique_ptr<detail::BulletWorld> world_;   // none until the first collider or body
+    Vec3 gravity_{0.0f, -9.81f, 0.0f};
 };
 
 // The module the frame loop adds to every new scene, before its file is loaded.

@@ -913,6 +913,29 @@ TEST_F(Physics, ComponentsAddedByCodeTakePartFromTheNextStep) {
     EXPECT_EQ(world().counts().bodies, 1);
 }
 
+// A scene without colliders has no Bullet world yet; what it is told meanwhile holds for the
+// world its first body brings.
+TEST_F(Physics, GravitySetBeforeTheFirstBodyPullsIt) {
+    engine::Scene& scene = load(R"({"objects": []})");
+    engine::RaycastHit hit;
+    EXPECT_FALSE(ray_down(Vec3(0, 5, 0), hit));
+    world().set_gravity(Vec3(0, -1, 0));
+    steps(3);
+    Object& ball = scene.create_object("Ball");
+    ball.set_local_position(Vec3(0, 2, 0));
+    ball.add_component<Rigidbody>();
+    ball.add_component<engine::SphereCollider>().set_radius(0.25f);
+    scene.activate_new(ball);
+    EXPECT_EQ(world().gravity(), Vec3(0, -1, 0));
+    // Bullet's integration, speed first: the step that adds the body gives it g dt, and the 10
+    // after it fall g dt^2 (2 + 3 + ... + 11), 0.026 at 1 m/s^2 where the default would be 0.255.
+    steps(1);
+    const float start = ball.position().y;
+    steps(10);
+    EXPECT_NEAR(start - ball.position().y, 0.026f, 0.002f);
+    EXPECT_TRUE(ray_down(Vec3(0, 5, 0), hit));
+}
+
 // The frame loop adds the world before a file is loaded, so components reach it before their
 // fields are wired; the world reads them at its first step.
 TEST_F(Physics, AWorldAddedBeforeTheFileIsLoadedSeesTheWiredFields) {
