@@ -3,7 +3,8 @@
 // one core, and the cost of one of its frames with the player's own work in it.
 //
 // Output includes a line
-//   RESULT workload=night nights=N realtime_factor=X per_frame_us=Y check=ok
+//   RESULT workload=night nights=N game_seconds=G realtime_factor=X slowest_night_factor=S per_frame_us=Y check=ok
+// (X over all the nights together, S for the night that ran the slowest)
 // check=ok when every night ended (in a capture or the escape) within the time allowed.
 
 #include <chrono>
@@ -26,6 +27,7 @@ constexpr double night_allowed = 1200.0;  // seconds of game time
 
 struct Totals {
     double game_seconds = 0, wall_seconds = 0;
+    double slowest_factor = 0;   // the night that ran the fewest times faster than real time
     long long frames = 0;
     int nights = 0, unfinished = 0;
 } totals;
@@ -57,6 +59,8 @@ void BM_Night(benchmark::State& state) {
         }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.SetIterationTime(wall);
+        const double factor = e.time.now() / wall;
+        if (totals.nights == 0 || factor < totals.slowest_factor) totals.slowest_factor = factor;
         totals.game_seconds += e.time.now();
         totals.wall_seconds += wall;
         totals.frames += frames;
@@ -72,8 +76,9 @@ int main(int argc, char** argv) {
     bench_support::ResultReporter reporter([](const benchmark::BenchmarkReporter::Run&) {
         if (totals.nights == 0) return;
         if (totals.unfinished > 0) ++bench_support::failures;
-        std::printf("RESULT workload=night nights=%d game_seconds=%.0f realtime_factor=%.0f per_frame_us=%.1f check=%s\n",
-                    totals.nights, totals.game_seconds, totals.game_seconds / totals.wall_seconds,
+        std::printf("RESULT workload=night nights=%d game_seconds=%.0f realtime_factor=%.0f slowest_night_factor=%.0f "
+                    "per_frame_us=%.1f check=%s\n",
+                    totals.nights, totals.game_seconds, totals.game_seconds / totals.wall_seconds, totals.slowest_factor,
                     1e6 * totals.wall_seconds / static_cast<double>(totals.frames),
                     totals.unfinished == 0 ? "ok" : "failed");
     });
