@@ -159,7 +159,7 @@ struct BodyState {
 
 class BulletWorld {
 public:
-    BulletWorld();
+    explicit BulletWorld(Vec3 gravity);
     ~BulletWorld();
 
     void add(Component& component);
@@ -424,10 +424,10 @@ bool quick_touch_children(const btCollisionObject& x, const btCollisionObject& y
 
 }  // namespace
 
-BulletWorld::BulletWorld() {
+BulletWorld::BulletWorld(Vec3 gravity) {
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_callback);
     dispatcher.pairs = &broadphase.getOverlappingPairCache()->getOverlappingPairArray();
-    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setGravity(to_bt(gravity));
     // Static geometry keeps its bounds until it is moved (then updated by hand); the bounds of
     // sleeping bodies do not change.
     world.setForceUpdateAllAabbs(false);
@@ -1186,8 +1186,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::on_component_added(Component& component) {
     if (!world_) {
         if (!dynamic_cast<Collider*>(&component) && !dynamic_cast<Rigidbody*>(&component)) return;
-        world_ = std::make_unique<detail::BulletWorld>();
-        world_->world.setGravity(detail::to_bt(gravity_));
+        world_ = std::make_unique<detail::BulletWorld>(gravity_);
     }
     world_->add(component);
 }

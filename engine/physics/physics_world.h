@@ -62,7 +62,7 @@ public:
 
 private:
     std::unique_ptr<detail::BulletWorld> world_;   // none until the first collider or body
-    Vec3 gravity_{0.0f, -9.81f, 0.0f};
+    Vec3 gravity_{0.0f, -9.81f, 0.0f};            // the world's from the start, however late it comes
 };
 
 // The module the frame loop adds to every new scene, before its file is loaded.
