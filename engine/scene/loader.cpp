@@ -1,6 +1,9 @@
 #include "engine/scene/loader.h"
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,7 +21,7 @@ using json = nlohmann::json;
 // Keeps each object's description so that instantiate() can copy it later.
 class SceneSource : public SceneModule {
 public:
-    json document;
+    std::shared_ptr<const json> document;
     std::unordered_map<std::uint64_t, const json*> descriptions;
 
     static std::uint64_t key(ObjectId id) { return (std::uint64_t(id.index) << 32) | id.generation; }
@@ -197,19 +200,53 @@ void map_copy(const Object& from, Object& to, std::unordered_map<const Object*, 
         map_copy(*from.children()[i], *to.children()[i], map);
 }
 
+// Parsed files by their text, for the process: a screen loaded again (each night loads the
+// house anew) is neither parsed again nor freed when it closes. The documents are never
+// changed once parsed; the one used longest ago goes first.
+class ParsedDocuments {
+public:
+    // The document for `text`; throws json::exception when the text is not valid JSON.
+    std::shared_ptr<const json> parse(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        auto hit = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.text == text; });
+        if (hit != entries_.end()) {
+            std::rotate(hit, hit + 1, entries_.end());
+            return entries_.back().document;
+        }
+        auto document = std::make_shared<const json>(json::parse(text, nullptr, true, /*ignore_comments=*/true));
+        if (entries_.size() == capacity) entries_.erase(entries_.begin());
+        entries_.push_back({text, document});
+        return document;
+    }
+
+private:
+    static constexpr std::size_t capacity = 16;  // more than the game has screens
+    struct Entry {
+        std::string text;
+        std::shared_ptr<const json> document;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+ParsedDocuments& parsed_documents() {
+    static ParsedDocuments documents;
+    return documents;
+}
+
 }  // namespace
 
 LoadResult load_scene(Scene& scene, const std::string& text, const std::string& file_label) {
     auto source = std::make_unique<SceneSource>();
     SceneSource* src = source.get();
     try {
-        src->document = json::parse(text, nullptr, true, /*ignore_comments=*/true);
+        src->document = parsed_documents().parse(text);
     } catch (json::exception& e) {  // parse_error, or out_of_range for a number such as 1e400
         return {false, "scene \"" + file_label + "\": not valid JSON (" + e.what() + ")"};
     }
     Builder builder(scene, file_label);
     try {
-        const json& doc = src->document;
+        const json& doc = *src->document;
         if (!doc.is_object()) throw SceneError{"scene \"" + file_label + "\": expected an object with \"objects\""};
         for (auto it = doc.begin(); it != doc.end(); ++it) {
             if (it.key() == "objects") continue;

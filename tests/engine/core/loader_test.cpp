@@ -155,4 +155,28 @@ TEST_F(Loader, InstantiateCopiesAnObjectWithReferencesIntoTheCopy) {
     EXPECT_NE(p.target.get(), &object("leg"));
 }
 
+// A file loaded again is parsed once for the process; what it loads must still follow its text,
+// and a scene's copies must not depend on the parsed file staying among those kept.
+TEST_F(Loader, AFileLoadedAgainFollowsItsTextAndItsCopiesOutliveTheParsedFilesKept) {
+    auto text = [](const std::string& label) {
+        return R"({"objects": [{"name": "template", "components": [{"type": "Probe", "label": ")" + label +
+               R"("}]}]})";
+    };
+    load(text("first"));
+    load(text("first"));  // the same file again: the same objects
+    EXPECT_EQ(object("template").get_component<Probe>()->label, "first");
+    load(text("fresh"));  // edited, to the same length
+    EXPECT_EQ(object("template").get_component<Probe>()->label, "fresh");
+
+    load(text("kept"));
+    engine::Engine other(test::quiet_config());
+    for (int i = 0; i < 40; ++i) {
+        std::string error;
+        ASSERT_TRUE(other.open_scene_text(text("other " + std::to_string(i)), "other", &error)) << error;
+    }
+    engine::Object* copy = engine::instantiate(*engine.scene(), object("template"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->get_component<Probe>()->label, "kept");
+}
+
 }  // namespace
