@@ -120,6 +120,7 @@ struct NavWorld::Impl {
     std::unique_ptr<dtNavMesh, DetourDeleter> mesh;
     std::unique_ptr<dtNavMeshQuery, DetourDeleter> query;
     std::unique_ptr<dtCrowd, DetourDeleter> crowd;
+    detail::PolygonOutlines outlines;  // of the mesh, for the snaps
     dtQueryFilter filter;
     std::vector<dtPolyRef> path = std::vector<dtPolyRef>(max_path_polys);
     std::vector<float> straight = std::vector<float>(max_path_polys * 3);
@@ -131,7 +132,7 @@ struct NavWorld::Impl {
     bool nearest_in_box(Vec3 center, float horizontal, float vertical, dtPolyRef& ref, Vec3& out) const {
         float extents[3] = {horizontal, vertical, horizontal};
         float nearest[3];
-        if (dtStatusFailed(detail::find_nearest_poly(*query, &center.x, extents, filter, ref, nearest)) || !ref)
+        if (dtStatusFailed(detail::find_nearest_poly(*query, outlines, &center.x, extents, filter, ref, nearest)) || !ref)
             return false;
         constexpr float slack = 1e-3f;
         Vec3 d = glm::abs(to_vec(nearest) - center);
@@ -234,6 +235,7 @@ void NavWorld::clear_mesh() {
     }
     impl_->crowd.reset();
     impl_->query.reset();
+    impl_->outlines = {};
     impl_->mesh.reset();
     impl_->mesh_generation = 0;
 }
@@ -282,6 +284,8 @@ void NavWorld::build(const NavMeshParams& params) {
         if (!impl_->mesh) {
             impl_->crowd.reset();
             impl_->query.reset();
+        } else {
+            impl_->outlines = detail::PolygonOutlines(*impl_->mesh);
         }
     }
     static std::uint64_t meshes_made = 0;

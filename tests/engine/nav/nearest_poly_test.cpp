@@ -99,6 +99,7 @@ TEST(NavNearestPoly, FindsDetoursOwnPolygonAndPointToTheBit) {
         build(params, m);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         dtQueryFilter filter;
+        const engine::detail::PolygonOutlines outlines(*m.mesh);
         int found = 0, over_floor = 0, compared = 0;
         for (Vec3 p : points_round(*m.mesh))
             for (const auto& box : boxes) {
@@ -107,7 +108,7 @@ TEST(NavNearestPoly, FindsDetoursOwnPolygonAndPointToTheBit) {
                 float detours_point[3] = {0, 0, 0}, our_point[3] = {0, 0, 0};
                 bool over = false;
                 ASSERT_TRUE(dtStatusSucceed(m.query->findNearestPoly(centre, box, &filter, &detours, detours_point, &over)));
-                ASSERT_TRUE(dtStatusSucceed(engine::detail::find_nearest_poly(*m.query, centre, box, filter, ours, our_point)));
+                ASSERT_TRUE(dtStatusSucceed(engine::detail::find_nearest_poly(*m.query, outlines, centre, box, filter, ours, our_point)));
                 ++compared;
                 ASSERT_EQ(ours, detours) << "at " << p.x << ", " << p.y << ", " << p.z << " box " << box[0];
                 if (!detours) continue;
