@@ -8,6 +8,7 @@
 #include "engine/audio/device_backend.h"
 #include "engine/audio/offline_mixer.h"
 #include "engine/core/engine.h"
+#include "engine/core/lists.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/ui.h"
 
@@ -30,8 +31,8 @@ public:
         if (auto* cam = dynamic_cast<Camera*>(&c)) cameras.push_back(cam);
     }
     void on_component_removed(Component& c) override {
-        std::erase(sources, dynamic_cast<AudioSource*>(&c));
-        std::erase(cameras, dynamic_cast<Camera*>(&c));
+        if (auto* s = dynamic_cast<AudioSource*>(&c)) erase_once(sources, s);
+        if (auto* cam = dynamic_cast<Camera*>(&c)) erase_once(cameras, cam);
     }
 };
 

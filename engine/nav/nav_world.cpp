@@ -24,6 +24,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include "engine/core/lists.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/nav/detail/nav_build.h"
@@ -206,13 +207,13 @@ void NavWorld::on_component_added(Component& component) {
 
 void NavWorld::on_component_removed(Component& component) {
     if (auto* c = dynamic_cast<Collider*>(&component)) {
-        std::erase(impl_->colliders, c);
+        erase_once(impl_->colliders, c);
     } else if (auto* a = dynamic_cast<NavAgent*>(&component)) {
         unplace(*a);
         a->world_ = nullptr;
-        std::erase(impl_->agents, a);
+        erase_once(impl_->agents, a);
     } else if (auto* s = dynamic_cast<NavMeshSettings*>(&component)) {
-        std::erase(impl_->settings, s);
+        erase_once(impl_->settings, s);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/lists.h"
+
 namespace engine {
 
 namespace {
@@ -17,7 +19,7 @@ bool add_to(std::vector<T*>& list, Component& c) {
 template <typename T>
 bool remove_from(std::vector<T*>& list, Component& c) {
     if (auto* t = dynamic_cast<T*>(&c)) {
-        list.erase(std::remove(list.begin(), list.end(), t), list.end());
+        erase_once(list, t);
         return true;
     }
     return false;
