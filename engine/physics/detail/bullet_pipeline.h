@@ -113,6 +113,7 @@ public:
 private:
     // Up to this many leaves the fixed tree is tested as a list.
     static constexpr int fixed_list_most = 256;
+    static constexpr std::size_t answers_per_word = sizeof(std::uint64_t);
 
     static constexpr std::int32_t bit(bool b) { return b ? 1 : 0; }
     static btBroadphaseProxy* proxy_of(const btDbvtNode* leaf) { return static_cast<btBroadphaseProxy*>(leaf->data); }
@@ -151,7 +152,9 @@ private:
     }
 
     // Bullet's test of two bounds (Intersect), a bound at a time over the whole list, its
-    // comparisons taken together as bits, which the compiler turns into vector compares.
+    // comparisons taken together as bits, which the compiler turns into vector compares. Few
+    // leaves touch: the answers are then read eight at a time, and only the words with a touch
+    // in them are looked into, in list order.
     void pair_with_fixed_list(const btDbvtNode* leaf) {
         const btVector3 &lo = leaf->volume.Mins(), &hi = leaf->volume.Maxs();
         const btScalar lo_x = lo.x(), lo_y = lo.y(), lo_z = lo.z(), hi_x = hi.x(), hi_y = hi.y(), hi_z = hi.z();
@@ -162,13 +165,18 @@ private:
         const btScalar* __restrict max_x = fixed_.by_bound[3].data();
         const btScalar* __restrict max_y = fixed_.by_bound[4].data();
         const btScalar* __restrict max_z = fixed_.by_bound[5].data();
-        std::int32_t* __restrict touching = fixed_.touching.data();
+        std::uint8_t* __restrict touching = fixed_.touching.data();
         for (std::size_t i = 0; i < n; ++i)
-            touching[i] = bit(min_x[i] <= hi_x) & bit(min_y[i] <= hi_y) & bit(min_z[i] <= hi_z) &
-                          bit(max_x[i] >= lo_x) & bit(max_y[i] >= lo_y) & bit(max_z[i] >= lo_z);
+            touching[i] = static_cast<std::uint8_t>(bit(min_x[i] <= hi_x) & bit(min_y[i] <= hi_y) & bit(min_z[i] <= hi_z) &
+                                                    bit(max_x[i] >= lo_x) & bit(max_y[i] >= lo_y) & bit(max_z[i] >= lo_z));
         btBroadphaseProxy* moved = proxy_of(leaf);
-        for (std::size_t i = 0; i < n; ++i)
-            if (touching[i]) pair(fixed_.proxies[i], moved);
+        for (std::size_t first = 0; first < n; first += answers_per_word) {
+            std::uint64_t word;
+            std::memcpy(&word, touching + first, sizeof word);
+            if (word == 0) continue;
+            for (std::size_t i = first; i < first + answers_per_word && i < n; ++i)
+                if (touching[i]) pair(fixed_.proxies[i], moved);
+        }
     }
 
     // Whether the fixed tree is small enough for its list, which is brought up to date first.
@@ -191,7 +199,9 @@ private:
                  const btScalar bounds[6] = {lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z()};
                  for (int k = 0; k < 6; ++k) fixed_.by_bound[k].push_back(bounds[k]);
              });
-        fixed_.touching.resize(fixed_.proxies.size());
+        // Whole words, the answers past the last leaf always zero.
+        const std::size_t words = (fixed_.proxies.size() + answers_per_word - 1) / answers_per_word;
+        fixed_.touching.assign(words * answers_per_word, 0);
         listed_changes_ = fixed_changes_;
         listed_opath_ = tree.m_opath;
         listed_root_ = tree.m_root;
@@ -204,7 +214,7 @@ private:
     struct FixedList {
         std::vector<btBroadphaseProxy*> proxies;
         std::vector<btScalar> by_bound[6];
-        std::vector<std::int32_t> touching;   // the scan's answers, reused
+        std::vector<std::uint8_t> touching;   // the scan's answers, reused
     } fixed_;
     unsigned fixed_changes_ = 0;             // joins and departures of the fixed tree so far
     unsigned listed_changes_ = ~0u;          // ... when the list was made
