@@ -139,6 +139,9 @@ bool cores_nearer_than(const btTransform& ta, const btVector3& a, const btTransf
 
 Overlap quick_touch(const btCollisionShape& x_shape, const btTransform& tx, const btCollisionShape& y_shape,
                     const btTransform& ty, bool sharp_boxes) {
+    // A body whose colliders are all triggers has Bullet's empty shape, which touches nothing.
+    if (x_shape.getShapeType() == EMPTY_SHAPE_PROXYTYPE || y_shape.getShapeType() == EMPTY_SHAPE_PROXYTYPE)
+        return Overlap::apart;
     CoreView vx, vy;
     if (!core_view(x_shape, vx) || !core_view(y_shape, vy)) return Overlap::unsure;
     constexpr btScalar tol = 1e-3f;

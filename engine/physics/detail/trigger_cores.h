@@ -10,7 +10,7 @@ namespace engine::detail {
 enum class Overlap { apart, overlapping, unsure };
 
 // Whether two plain shapes (boxes, spheres, capsules) touch, decided without Bullet where their
-// cores settle it: apart when the cores are farther apart than the margins, touching when the
+// cores settle it (and an empty shape touches nothing): apart when the cores are farther apart than the margins, touching when the
 // cores overlap or two of their points are nearer than the margins (a contact at negative
 // distance, as contactPairTest would report), else unsure, which leaves the pair to Bullet. A
 // sphere is measured from its centre to the other's core. A millimetre keeps both answers
