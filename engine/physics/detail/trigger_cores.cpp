@@ -118,21 +118,45 @@ bool cores_share_a_point(const btTransform& ta, const btVector3& a, const btTran
            deep_inside(a, ta.invXform(tb * clamped_to(b, a_centre_in_b)));
 }
 
-// Whether two cores are certainly nearer than `distance`: a point of each, found by projecting
-// from one core onto the other in turn (which closes in on the nearest pair of points of two
-// convex sets), and the two points are nearer than that, so the cores are too. False says
-// nothing either way.
-bool cores_nearer_than(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b,
-                       btScalar distance) {
-    if (distance <= 0) return false;
-    constexpr int rounds = 6;
-    btVector3 on_a = ta.getOrigin();
-    for (int i = 0; i < rounds; ++i) {
-        const btVector3 on_b = nearest_in_core(tb, b, on_a);
-        on_a = nearest_in_core(ta, a, on_b);
-        if ((on_a - on_b).length2() < distance * distance) return true;
+// Whether two cores (each a box about its pose's origin, which may be flat, a segment or a
+// point) lie farther apart along `axis` than `gap`: their extents along it do not reach each
+// other by that much, so no two of their points are nearer. False says nothing.
+bool apart_along(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b, btVector3 axis,
+                 btScalar gap) {
+    const btScalar length = axis.length();
+    if (!(length > 0)) return false;
+    axis /= length;
+    const btMatrix3x3& A = ta.getBasis();
+    const btMatrix3x3& B = tb.getBasis();
+    btScalar ra = 0, rb = 0;
+    for (int i = 0; i < 3; ++i) {
+        ra += a[i] * std::fabs(axis.dot(A.getColumn(i)));
+        rb += b[i] * std::fabs(axis.dot(B.getColumn(i)));
     }
-    return false;
+    return std::fabs(axis.dot(tb.getOrigin() - ta.getOrigin())) > ra + rb + gap;
+}
+
+// For two cores that the separating axes leave undecided (edges and corners, where the shapes'
+// rounding lies off every such axis): a point of each, found by projecting from one core onto
+// the other in turn, which closes in on the nearest pair of points of two convex sets. Two
+// points nearer than `near` show the cores are nearer than that: overlapping. The line through
+// them, once near enough the line of the nearest pair, is an axis along which the cores lie
+// farther apart than `far` when they are that far apart: apart. Else unsure.
+Overlap nearest_points_decide(const btTransform& ta, const btVector3& a, const btTransform& tb, const btVector3& b,
+                              btScalar near, btScalar far) {
+    constexpr int rounds = 24;
+    constexpr int axis_every = 4;  // rounds between tries of the line as an axis
+    btVector3 on_a = ta.getOrigin();
+    for (int i = 1; i <= rounds; ++i) {
+        const btVector3 on_b = nearest_in_core(tb, b, on_a);
+        const btVector3 before = on_a;
+        on_a = nearest_in_core(ta, a, on_b);
+        if (near > 0 && (on_a - on_b).length2() < near * near) return Overlap::overlapping;
+        const bool settled = on_a == before;  // the points no longer move: more rounds find nothing
+        if ((settled || i % axis_every == 0) && apart_along(ta, a, tb, b, on_b - on_a, far)) return Overlap::apart;
+        if (settled) break;
+    }
+    return Overlap::unsure;
 }
 
 }  // namespace
@@ -162,8 +186,8 @@ Overlap quick_touch(const btCollisionShape& x_shape, const btTransform& tx, cons
     }
     if (cores_share_a_point(tx, vx.core, ty, vy.core, tol)) return Overlap::overlapping;
     Overlap o = core_overlap(tx, vx.core, ty, vy.core, apart_beyond, tol);
-    if (o == Overlap::unsure && cores_nearer_than(tx, vx.core, ty, vy.core, margins - tol)) return Overlap::overlapping;
-    return o;
+    if (o != Overlap::unsure) return o;
+    return nearest_points_decide(tx, vx.core, ty, vy.core, margins - tol, apart_beyond + tol);
 }
 
 }  // namespace engine::detail

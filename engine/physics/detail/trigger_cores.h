@@ -10,11 +10,13 @@ namespace engine::detail {
 enum class Overlap { apart, overlapping, unsure };
 
 // Whether two plain shapes (boxes, spheres, capsules) touch, decided without Bullet where their
-// cores settle it (and an empty shape touches nothing): apart when the cores are farther apart than the margins, touching when the
-// cores overlap or two of their points are nearer than the margins (a contact at negative
-// distance, as contactPairTest would report), else unsure, which leaves the pair to Bullet. A
-// sphere is measured from its centre to the other's core. A millimetre keeps both answers
-// clear of the closest-points test's own tolerances.
+// cores settle it: apart when some axis (a separating axis of the cores, or the line through
+// the nearest points found between them) shows the cores farther apart than the margins,
+// touching when the cores overlap or two of their points are nearer than the margins (a
+// contact at negative distance, as contactPairTest would report), else unsure, which leaves
+// the pair to Bullet. An empty shape touches nothing. A sphere is measured from its centre to
+// the other's core. A millimetre keeps both answers clear of the closest-points test's own
+// tolerances.
 //
 // `sharp_boxes`: the pair is one that Bullet judges with its box-box and sphere-box contact
 // tests (the children of a compound), which take a box as the sharp box of its full size. On any
