@@ -42,8 +42,9 @@ private:
     static constexpr float rounding = 1e-2f;
 
     struct Candidate {
-        float key;  // see order_key: no more than the candidate's weight
-        int index;  // in the order given
+        float key;      // see order_key: no more than the candidate's weight
+        int index;      // in the order given
+        dtPolyRef ref;
     };
 
     // The candidates are weighed least key first, and one whose key exceeds the least weight
@@ -53,7 +54,7 @@ private:
         if (best_weight_ == 0.0f) return;  // the candidates still to come all come later
         Candidate order[batch];
         for (int i = 0; i < count; ++i) {
-            Candidate c{order_key(refs[i]), seen_ + i};
+            Candidate c{order_key(refs[i]), seen_ + i, refs[i]};
             int at = i;
             for (; at > 0 && order[at - 1].key > c.key; --at) order[at] = order[at - 1];
             order[at] = c;
@@ -62,10 +63,9 @@ private:
             const Candidate c = order[k];
             if (c.key > best_weight_) break;
             if (dtMax(c.key, 0.0f) == best_weight_ && c.index > best_index_) continue;
-            const dtPolyRef ref = refs[c.index - seen_];
             float closest[3], diff[3];
             bool over = false;
-            query_.closestPointOnPoly(ref, center_, closest, &over);
+            query_.closestPointOnPoly(c.ref, center_, closest, &over);
             dtVsub(diff, center_, closest);
             float d;
             if (over) {
@@ -78,7 +78,7 @@ private:
                 dtVcopy(best_point_, closest);
                 best_weight_ = d;
                 best_index_ = c.index;
-                best_ref_ = ref;
+                best_ref_ = c.ref;
             }
         }
     }

@@ -146,12 +146,13 @@ Overlap nearest_points_decide(const btTransform& ta, const btVector3& a, const b
                               btScalar near, btScalar far) {
     constexpr int rounds = 24;
     constexpr int axis_every = 4;  // rounds between tries of the line as an axis
+    const btScalar near_sq = near > 0 ? near * near : -1;  // no distance is below a negative one
     btVector3 on_a = ta.getOrigin();
     for (int i = 1; i <= rounds; ++i) {
         const btVector3 on_b = nearest_in_core(tb, b, on_a);
         const btVector3 before = on_a;
         on_a = nearest_in_core(ta, a, on_b);
-        if (near > 0 && (on_a - on_b).length2() < near * near) return Overlap::overlapping;
+        if ((on_a - on_b).length2() < near_sq) return Overlap::overlapping;
         const bool settled = on_a == before;  // the points no longer move: more rounds find nothing
         if ((settled || i % axis_every == 0) && apart_along(ta, a, tb, b, on_b - on_a, far)) return Overlap::apart;
         if (settled) break;
