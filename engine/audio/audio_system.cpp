@@ -7,6 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/device_backend.h"
 #include "engine/audio/offline_mixer.h"
+#include "engine/core/component_kinds.h"
 #include "engine/core/engine.h"
 #include "engine/core/lists.h"
 #include "engine/render/render_components.h"
@@ -27,13 +28,19 @@ public:
     std::vector<Camera*> cameras;
 
     void on_component_added(Component& c) override {
-        if (auto* s = dynamic_cast<AudioSource*>(&c)) sources.push_back(s);
-        if (auto* cam = dynamic_cast<Camera*>(&c)) cameras.push_back(cam);
+        const Kinds::Set k = kinds_.of(c);
+        if (k & Kinds::bit<AudioSource>()) sources.push_back(&static_cast<AudioSource&>(c));
+        if (k & Kinds::bit<Camera>()) cameras.push_back(&static_cast<Camera&>(c));
     }
     void on_component_removed(Component& c) override {
-        if (auto* s = dynamic_cast<AudioSource*>(&c)) erase_once(sources, s);
-        if (auto* cam = dynamic_cast<Camera*>(&c)) erase_once(cameras, cam);
+        const Kinds::Set k = kinds_.of(c);
+        if (k & Kinds::bit<AudioSource>()) erase_once(sources, &static_cast<AudioSource&>(c));
+        if (k & Kinds::bit<Camera>()) erase_once(cameras, &static_cast<Camera&>(c));
     }
+
+private:
+    using Kinds = ComponentKinds<AudioSource, Camera>;
+    Kinds kinds_;
 };
 
 const Object& root_of(const Object& o) {

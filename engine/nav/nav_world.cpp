@@ -24,6 +24,7 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include "engine/core/component_kinds.h"
 #include "engine/core/lists.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -112,9 +113,13 @@ float corner_distance(const dtCrowdAgent& ag) {
 // Yaw in degrees of a horizontal direction: 0 along +z, 90 along +x.
 float yaw_of(Vec3 direction) { return glm::degrees(std::atan2(direction.x, direction.z)); }
 
+// What the nav world keeps of a scene's components.
+using NavKinds = ComponentKinds<Collider, NavAgent, NavMeshSettings>;
+
 }  // namespace
 
 struct NavWorld::Impl {
+    NavKinds kinds;
     std::vector<Collider*> colliders;
     std::vector<NavAgent*> agents;
     std::vector<NavMeshSettings*> settings;
@@ -194,26 +199,30 @@ NavWorld* find_nav_world(Scene& scene) { return scene.find_module<NavWorld>(); }
 // ---- components --------------------------------------------------------------------------
 
 void NavWorld::on_component_added(Component& component) {
-    if (auto* c = dynamic_cast<Collider*>(&component)) {
-        impl_->colliders.push_back(c);
-    } else if (auto* a = dynamic_cast<NavAgent*>(&component)) {
-        impl_->agents.push_back(a);
-        a->world_ = this;
-        a->placed_ = false;
-    } else if (auto* s = dynamic_cast<NavMeshSettings*>(&component)) {
-        impl_->settings.push_back(s);
+    const NavKinds::Set kinds = impl_->kinds.of(component);
+    if (kinds & NavKinds::bit<Collider>()) {
+        impl_->colliders.push_back(&static_cast<Collider&>(component));
+    } else if (kinds & NavKinds::bit<NavAgent>()) {
+        auto& a = static_cast<NavAgent&>(component);
+        impl_->agents.push_back(&a);
+        a.world_ = this;
+        a.placed_ = false;
+    } else if (kinds & NavKinds::bit<NavMeshSettings>()) {
+        impl_->settings.push_back(&static_cast<NavMeshSettings&>(component));
     }
 }
 
 void NavWorld::on_component_removed(Component& component) {
-    if (auto* c = dynamic_cast<Collider*>(&component)) {
-        erase_once(impl_->colliders, c);
-    } else if (auto* a = dynamic_cast<NavAgent*>(&component)) {
-        unplace(*a);
-        a->world_ = nullptr;
-        erase_once(impl_->agents, a);
-    } else if (auto* s = dynamic_cast<NavMeshSettings*>(&component)) {
-        erase_once(impl_->settings, s);
+    const NavKinds::Set kinds = impl_->kinds.of(component);
+    if (kinds & NavKinds::bit<Collider>()) {
+        erase_once(impl_->colliders, &static_cast<Collider&>(component));
+    } else if (kinds & NavKinds::bit<NavAgent>()) {
+        auto& a = static_cast<NavAgent&>(component);
+        unplace(a);
+        a.world_ = nullptr;
+        erase_once(impl_->agents, &a);
+    } else if (kinds & NavKinds::bit<NavMeshSettings>()) {
+        erase_once(impl_->settings, &static_cast<NavMeshSettings&>(component));
     }
 }
 

@@ -34,6 +34,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/component_kinds.h"
 #include "engine/core/grow.h"
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
@@ -218,6 +219,9 @@ private:
     void deliver(const Event& e);
     void tell(const Pair& pair, bool a_side, EventKind kind);
 
+    // What the world keeps of a scene's components: the colliders of a shape class, and bodies.
+    using Kinds = ComponentKinds<BoxCollider, SphereCollider, CapsuleCollider, Collider, Rigidbody>;
+    Kinds kinds_;
     std::vector<std::unique_ptr<ColliderState>> colliders_;
     // The triggers placed as ghosts, in the order of colliders_ (the order Bullet hears of their
     // moves in), for the passes that only look at triggers. Made again after any collider is
@@ -268,18 +272,6 @@ namespace {
 
 Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
-// False for a Collider of no shape class (one added by code as a bare Collider): it takes no part.
-bool kind_of(const Collider& c, ShapeKind& kind) {
-    if (dynamic_cast<const BoxCollider*>(&c))
-        kind = ShapeKind::box;
-    else if (dynamic_cast<const SphereCollider*>(&c))
-        kind = ShapeKind::sphere;
-    else if (dynamic_cast<const CapsuleCollider*>(&c))
-        kind = ShapeKind::capsule;
-    else
-        return false;
-    return true;
-}
 
 ShapeKey key_of(const Collider& c, ShapeKind kind, Vec3 scale) {
     ShapeKey k;
@@ -446,9 +438,19 @@ BulletWorld::~BulletWorld() {
 // ---- structure ------------------------------------------------------------------------------
 
 void BulletWorld::add(Component& component) {
-    if (auto* c = dynamic_cast<Collider*>(&component)) {
+    const Kinds::Set kinds = kinds_.of(component);
+    if (kinds & Kinds::bit<Collider>()) {
+        auto* c = &static_cast<Collider&>(component);
+        // A Collider of no shape class (one added by code as a bare Collider) takes no part.
         ShapeKind kind;
-        if (!kind_of(*c, kind)) return;
+        if (kinds & Kinds::bit<BoxCollider>())
+            kind = ShapeKind::box;
+        else if (kinds & Kinds::bit<SphereCollider>())
+            kind = ShapeKind::sphere;
+        else if (kinds & Kinds::bit<CapsuleCollider>())
+            kind = ShapeKind::capsule;
+        else
+            return;
         auto state = std::make_unique<ColliderState>();
         state->collider = c;
         state->object = &c->object();
@@ -462,7 +464,8 @@ void BulletWorld::add(Component& component) {
         first = state.get();
         mark_dirty(*state);
         colliders_.push_back(std::move(state));
-    } else if (auto* r = dynamic_cast<Rigidbody*>(&component)) {
+    } else if (kinds & Kinds::bit<Rigidbody>()) {
+        auto* r = &static_cast<Rigidbody&>(component);
         auto state = std::make_unique<BodyState>();
         state->rigidbody = r;
         state->object = &r->object();
@@ -472,8 +475,9 @@ void BulletWorld::add(Component& component) {
 }
 
 void BulletWorld::remove(Component& component) {
-    if (auto* c = dynamic_cast<Collider*>(&component)) {
-        auto it = collider_of_.find(c);
+    const Kinds::Set kinds = kinds_.of(component);
+    if (kinds & Kinds::bit<Collider>()) {
+        auto it = collider_of_.find(&component);
         if (it == collider_of_.end()) return;
         ColliderState& s = *it->second;
         collider_of_.erase(it);
@@ -491,7 +495,8 @@ void BulletWorld::remove(Component& component) {
         s.removed = true;
         s.collider = nullptr;
         has_removed_ = true;
-    } else if (auto* r = dynamic_cast<Rigidbody*>(&component)) {
+    } else if (kinds & Kinds::bit<Rigidbody>()) {
+        auto* r = &static_cast<Rigidbody&>(component);
         BodyState* b = r->state_;
         if (!b) return;
         for (auto& member : colliders_)

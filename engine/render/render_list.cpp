@@ -6,32 +6,30 @@
 
 namespace engine {
 
-namespace {
-template <typename T>
-bool add_to(std::vector<T*>& list, Component& c) {
-    if (auto* t = dynamic_cast<T*>(&c)) {
-        list.push_back(t);
-        return true;
-    }
-    return false;
-}
 
-template <typename T>
-bool remove_from(std::vector<T*>& list, Component& c) {
-    if (auto* t = dynamic_cast<T*>(&c)) {
-        erase_once(list, t);
-        return true;
-    }
-    return false;
-}
-}  // namespace
-
+// A component goes in the list of the first of its kinds.
 void RenderList::on_component_added(Component& c) {
-    add_to(meshes, c) || add_to(lights, c) || add_to(sprites, c) || add_to(cameras, c);
+    const Kinds::Set kinds = kinds_.of(c);
+    if (kinds & Kinds::bit<MeshRenderer>())
+        meshes.push_back(&static_cast<MeshRenderer&>(c));
+    else if (kinds & Kinds::bit<Light>())
+        lights.push_back(&static_cast<Light&>(c));
+    else if (kinds & Kinds::bit<SpriteRenderer>())
+        sprites.push_back(&static_cast<SpriteRenderer&>(c));
+    else if (kinds & Kinds::bit<Camera>())
+        cameras.push_back(&static_cast<Camera&>(c));
 }
 
 void RenderList::on_component_removed(Component& c) {
-    remove_from(meshes, c) || remove_from(lights, c) || remove_from(sprites, c) || remove_from(cameras, c);
+    const Kinds::Set kinds = kinds_.of(c);
+    if (kinds & Kinds::bit<MeshRenderer>())
+        erase_once(meshes, &static_cast<MeshRenderer&>(c));
+    else if (kinds & Kinds::bit<Light>())
+        erase_once(lights, &static_cast<Light&>(c));
+    else if (kinds & Kinds::bit<SpriteRenderer>())
+        erase_once(sprites, &static_cast<SpriteRenderer&>(c));
+    else if (kinds & Kinds::bit<Camera>())
+        erase_once(cameras, &static_cast<Camera&>(c));
 }
 
 Camera* RenderList::main_camera() const {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/core/component_kinds.h"
 #include "engine/core/scene.h"
 #include "engine/render/render_components.h"
 
@@ -23,6 +24,10 @@ public:
 
     // The camera a frame is seen through: the first enabled one on an active object, or null.
     Camera* main_camera() const;
+
+private:
+    using Kinds = ComponentKinds<MeshRenderer, Light, SpriteRenderer, Camera>;
+    Kinds kinds_;
 };
 
 }  // namespace engine

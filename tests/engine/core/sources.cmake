@@ -1,4 +1,5 @@
 list(APPEND TEST_SOURCES
+  tests/engine/core/component_kinds_test.cpp
   tests/engine/core/frame_test.cpp
   tests/engine/core/loader_test.cpp
   tests/engine/core/math_test.cpp
