@@ -272,7 +272,6 @@ namespace {
 
 Vec3 abs3(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
-
 ShapeKey key_of(const Collider& c, ShapeKind kind, Vec3 scale) {
     ShapeKey k;
     k.kind = kind;

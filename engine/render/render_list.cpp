@@ -1,35 +1,30 @@
 #include "engine/render/render_list.h"
 
-#include <algorithm>
-
 #include "engine/core/lists.h"
 
 namespace engine {
 
-
-// A component goes in the list of the first of its kinds.
-void RenderList::on_component_added(Component& c) {
+// A component belongs to the list of the first of its kinds: `f(list, component)` with that
+// list and the component as its class, or no call for a component of none of them.
+template <typename F>
+void RenderList::with_list_of(Component& c, F&& f) {
     const Kinds::Set kinds = kinds_.of(c);
     if (kinds & Kinds::bit<MeshRenderer>())
-        meshes.push_back(&static_cast<MeshRenderer&>(c));
+        f(meshes, &static_cast<MeshRenderer&>(c));
     else if (kinds & Kinds::bit<Light>())
-        lights.push_back(&static_cast<Light&>(c));
+        f(lights, &static_cast<Light&>(c));
     else if (kinds & Kinds::bit<SpriteRenderer>())
-        sprites.push_back(&static_cast<SpriteRenderer&>(c));
+        f(sprites, &static_cast<SpriteRenderer&>(c));
     else if (kinds & Kinds::bit<Camera>())
-        cameras.push_back(&static_cast<Camera&>(c));
+        f(cameras, &static_cast<Camera&>(c));
+}
+
+void RenderList::on_component_added(Component& c) {
+    with_list_of(c, [](auto& list, auto* component) { list.push_back(component); });
 }
 
 void RenderList::on_component_removed(Component& c) {
-    const Kinds::Set kinds = kinds_.of(c);
-    if (kinds & Kinds::bit<MeshRenderer>())
-        erase_once(meshes, &static_cast<MeshRenderer&>(c));
-    else if (kinds & Kinds::bit<Light>())
-        erase_once(lights, &static_cast<Light&>(c));
-    else if (kinds & Kinds::bit<SpriteRenderer>())
-        erase_once(sprites, &static_cast<SpriteRenderer&>(c));
-    else if (kinds & Kinds::bit<Camera>())
-        erase_once(cameras, &static_cast<Camera&>(c));
+    with_list_of(c, [](auto& list, auto* component) { erase_once(list, component); });
 }
 
 Camera* RenderList::main_camera() const {

@@ -27,6 +27,8 @@ public:
 
 private:
     using Kinds = ComponentKinds<MeshRenderer, Light, SpriteRenderer, Camera>;
+    template <typename F>
+    void with_list_of(Component& c, F&& f);
     Kinds kinds_;
 };
 
