@@ -3,8 +3,11 @@
 // one core, and the cost of one of its frames with the player's own work in it.
 //
 // Output includes a line
-//   RESULT workload=night nights=N game_seconds=G realtime_factor=X slowest_night_factor=S per_frame_us=Y check=ok
-// (X over all the nights together, S for the night that ran the slowest)
+//   RESULT workload=night nights=N game_seconds=G realtime_factor=X slowest_night_factor=S
+//          slowest_night_seed=K slowest_night_seconds=L per_frame_us=Y check=ok
+// (X over all the nights together; S for the night that ran the slowest, whose seed is K and
+// which lasted L seconds of game time: the short nights carry the screen's first frames and
+// its closing frame over fewer frames, so they are usually the slowest)
 // check=ok when every night ended (in a capture or the escape) within the time allowed.
 
 #include <chrono>
@@ -28,6 +31,8 @@ constexpr double night_allowed = 1200.0;  // seconds of game time
 struct Totals {
     double game_seconds = 0, wall_seconds = 0;
     double slowest_factor = 0;   // the night that ran the fewest times faster than real time
+    std::uint32_t slowest_seed = 0;
+    double slowest_seconds = 0;
     long long frames = 0;
     int nights = 0, unfinished = 0;
 } totals;
@@ -60,7 +65,11 @@ void BM_Night(benchmark::State& state) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.SetIterationTime(wall);
         const double factor = e.time.now() / wall;
-        if (totals.nights == 0 || factor < totals.slowest_factor) totals.slowest_factor = factor;
+        if (totals.nights == 0 || factor < totals.slowest_factor) {
+            totals.slowest_factor = factor;
+            totals.slowest_seed = config.seed;
+            totals.slowest_seconds = e.time.now();
+        }
         totals.game_seconds += e.time.now();
         totals.wall_seconds += wall;
         totals.frames += frames;
@@ -77,8 +86,9 @@ int main(int argc, char** argv) {
         if (totals.nights == 0) return;
         if (totals.unfinished > 0) ++bench_support::failures;
         std::printf("RESULT workload=night nights=%d game_seconds=%.0f realtime_factor=%.0f slowest_night_factor=%.0f "
-                    "per_frame_us=%.1f check=%s\n",
+                    "slowest_night_seed=%u slowest_night_seconds=%.1f per_frame_us=%.1f check=%s\n",
                     totals.nights, totals.game_seconds, totals.game_seconds / totals.wall_seconds, totals.slowest_factor,
+                    totals.slowest_seed, totals.slowest_seconds,
                     1e6 * totals.wall_seconds / static_cast<double>(totals.frames),
                     totals.unfinished == 0 ? "ok" : "failed");
     });
