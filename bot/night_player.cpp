@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/engine.h"
@@ -24,6 +25,7 @@ constexpr float drop_far = 3.6f;  // the item in hand is dropped this far from t
 constexpr float drop_near = 2.9f;  // ...but no nearer, so that it lies out of reach there
 constexpr float beam_detour = 12.0f;  // metres a lit beam on the way counts for
 constexpr float no_path = 1000.0f;
+constexpr std::size_t max_fixed_ways = 64;  // ways between a plan's places kept for a night
 constexpr double button_wait = 1.5;   // seconds at a stand before a missing button says something
 constexpr float bear_speed = 3.0f;    // the fastest a bear walks
 constexpr float walk_speed = 2.5f;
@@ -120,6 +122,7 @@ void NightPlayer::begin(engine::Engine& engine, Memory& memory) {
     refuges_.clear();
     known_ways_.clear();
     next_known_way_ = 0;
+    fixed_ways_used_ = 0;
     for (auto& leg : round_legs_) leg.clear();
     bear_way_at_ = checked_at_ = -1e9;
     listen_until_ = engine.time.now() + listen_seconds;
@@ -323,8 +326,11 @@ void NightPlayer::after_frame(engine::Engine& engine) {
 
 float NightPlayer::leg_cost(Vec3 from, Vec3 to) {
     engine::NavWorld* nav = nav_world();
-    std::vector<Vec3>& corners = corners_;
-    if (!nav || !nav->find_path(from, to, corners) || corners.empty()) return no_path;
+    if (!nav || !nav->find_path(from, to, corners_) || corners_.empty()) return no_path;
+    return way_cost(corners_);
+}
+
+float NightPlayer::way_cost(const std::vector<Vec3>& corners) const {
     float length = 0.0f;
     for (std::size_t i = 1; i < corners.size(); ++i) {
         length += glm::distance(corners[i - 1], corners[i]);
@@ -361,8 +367,28 @@ float NightPlayer::known_leg_cost(Vec3 from, Vec3 to) {
     return cost;
 }
 
+float NightPlayer::fixed_leg_cost(Vec3 from, Vec3 to) {
+    // The same places to the bit: a way is only taken for the very query it answered.
+    auto same = [](Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (std::size_t i = 0; i < fixed_ways_used_; ++i) {
+        const FixedWay& way = fixed_ways_[i];
+        if (same(way.from, from) && same(way.to, to)) return way.found ? way_cost(way.corners) : no_path;
+    }
+    engine::NavWorld* nav = nav_world();
+    if (!nav) return no_path;
+    // An item that moved leaves ways nobody asks for again: when the list is full it starts anew.
+    if (fixed_ways_used_ == max_fixed_ways) fixed_ways_used_ = 0;
+    if (fixed_ways_used_ == fixed_ways_.size()) fixed_ways_.emplace_back();
+    FixedWay& way = fixed_ways_[fixed_ways_used_++];
+    way.from = from;
+    way.to = to;
+    way.found = nav->find_path(from, to, way.corners) && !way.corners.empty();
+    return way.found ? way_cost(way.corners) : no_path;
+}
+
 void NightPlayer::replan() {
-    // The orders share most of their legs: each is measured once a plan.
+    // The orders share most of their legs: the first, from where the player stands, is
+    // measured once a plan; those between the steps' places once a night.
     known_legs_.clear();
     plan_.clear();
     step_ = 0;
@@ -407,7 +433,7 @@ void NightPlayer::replan() {
             Vec3 from = senses_.position();
             for (const Step& s : steps) {
                 const Vec3 to = step_target(s);
-                cost += known_leg_cost(from, to);
+                cost += &s == &steps.front() ? known_leg_cost(from, to) : fixed_leg_cost(from, to);
                 from = to;
                 if (cost >= best) break;
             }
