@@ -25,7 +25,7 @@ constexpr float drop_far = 3.6f;  // the item in hand is dropped this far from t
 constexpr float drop_near = 2.9f;  // ...but no nearer, so that it lies out of reach there
 constexpr float beam_detour = 12.0f;  // metres a lit beam on the way counts for
 constexpr float no_path = 1000.0f;
-constexpr std::size_t max_fixed_ways = 64;  // ways between a plan's places kept for a night
+constexpr std::size_t max_known_legs = 64;  // the ways of plans' legs kept for a night
 constexpr double button_wait = 1.5;   // seconds at a stand before a missing button says something
 constexpr float bear_speed = 3.0f;    // the fastest a bear walks
 constexpr float walk_speed = 2.5f;
@@ -122,7 +122,7 @@ void NightPlayer::begin(engine::Engine& engine, Memory& memory) {
     refuges_.clear();
     known_ways_.clear();
     next_known_way_ = 0;
-    fixed_ways_used_ = 0;
+    known_legs_used_ = 0;
     for (auto& leg : round_legs_) leg.clear();
     bear_way_at_ = checked_at_ = -1e9;
     listen_until_ = engine.time.now() + listen_seconds;
@@ -360,36 +360,27 @@ Vec3 NightPlayer::step_target(const Step& step) {
 }
 
 float NightPlayer::known_leg_cost(Vec3 from, Vec3 to) {
-    for (const KnownLeg& leg : known_legs_)
-        if (leg.from == from && leg.to == to) return leg.cost;
-    const float cost = leg_cost(from, to);
-    known_legs_.push_back({from, to, cost});
-    return cost;
-}
-
-float NightPlayer::fixed_leg_cost(Vec3 from, Vec3 to) {
     // The same places to the bit: a way is only taken for the very query it answered.
     auto same = [](Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    for (std::size_t i = 0; i < fixed_ways_used_; ++i) {
-        const FixedWay& way = fixed_ways_[i];
-        if (same(way.from, from) && same(way.to, to)) return way.found ? way_cost(way.corners) : no_path;
+    for (std::size_t i = 0; i < known_legs_used_; ++i) {
+        const KnownLeg& leg = known_legs_[i];
+        if (same(leg.from, from) && same(leg.to, to)) return leg.found ? way_cost(leg.corners) : no_path;
     }
     engine::NavWorld* nav = nav_world();
     if (!nav) return no_path;
-    // An item that moved leaves ways nobody asks for again: when the list is full it starts anew.
-    if (fixed_ways_used_ == max_fixed_ways) fixed_ways_used_ = 0;
-    if (fixed_ways_used_ == fixed_ways_.size()) fixed_ways_.emplace_back();
-    FixedWay& way = fixed_ways_[fixed_ways_used_++];
-    way.from = from;
-    way.to = to;
-    way.found = nav->find_path(from, to, way.corners) && !way.corners.empty();
-    return way.found ? way_cost(way.corners) : no_path;
+    // The legs from where the player stood, or to an item that has moved since, are not asked
+    // for again: when the list is full it starts anew.
+    if (known_legs_used_ == max_known_legs) known_legs_used_ = 0;
+    if (known_legs_used_ == known_legs_.size()) known_legs_.emplace_back();
+    KnownLeg& leg = known_legs_[known_legs_used_++];
+    leg.from = from;
+    leg.to = to;
+    leg.found = nav->find_path(from, to, leg.corners) && !leg.corners.empty();
+    return leg.found ? way_cost(leg.corners) : no_path;
 }
 
 void NightPlayer::replan() {
-    // The orders share most of their legs: the first, from where the player stands, is
-    // measured once a plan; those between the steps' places once a night.
-    known_legs_.clear();
+    // The orders share most of their legs, and plans share those between the steps' places.
     plan_.clear();
     step_ = 0;
     step_tries_ = 0;
@@ -433,7 +424,7 @@ void NightPlayer::replan() {
             Vec3 from = senses_.position();
             for (const Step& s : steps) {
                 const Vec3 to = step_target(s);
-                cost += &s == &steps.front() ? known_leg_cost(from, to) : fixed_leg_cost(from, to);
+                cost += known_leg_cost(from, to);
                 from = to;
                 if (cost >= best) break;
             }

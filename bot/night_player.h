@@ -82,8 +82,7 @@ private:
     void replan();
     float leg_cost(engine::Vec3 from, engine::Vec3 to);
     float way_cost(const std::vector<engine::Vec3>& corners) const;  // a measured way's length, beams included
-    float known_leg_cost(engine::Vec3 from, engine::Vec3 to);  // measured once a plan
-    float fixed_leg_cost(engine::Vec3 from, engine::Vec3 to);  // its way measured once a night
+    float known_leg_cost(engine::Vec3 from, engine::Vec3 to);  // its way measured once a night
     engine::Vec3 step_target(const Step& step);
     engine::Vec3 pick_stand(house::Item item);
 
@@ -196,21 +195,16 @@ private:
     };
     std::vector<Refuge> refuges_;  // by what is left, for refuges_target_
     engine::Vec3 refuges_target_{0.0f};
+    // The ways a plan's legs take, each measured once a night: the mesh stays as it is through a
+    // night, so the way between the same two points is the same way. Its cost is worked out
+    // again each time, as the beams may have changed.
     struct KnownLeg {
-        engine::Vec3 from, to;
-        float cost;
-    };
-    std::vector<KnownLeg> known_legs_;
-    // The ways between the places of a plan's steps, each measured once a night: the mesh stays
-    // as it is through a night, so the way between the same two points is the same way. Its
-    // cost is worked out again each time, as the beams may have changed.
-    struct FixedWay {
         engine::Vec3 from{0.0f}, to{0.0f};
         bool found = false;
         std::vector<engine::Vec3> corners;
     };
-    std::vector<FixedWay> fixed_ways_;
-    std::size_t fixed_ways_used_ = 0;
+    std::vector<KnownLeg> known_legs_;
+    std::size_t known_legs_used_ = 0;
     struct BearWay {
         std::vector<engine::Vec3> points;
         bool alive = false;
